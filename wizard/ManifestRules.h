@@ -1,0 +1,67 @@
+// The reading rules of the uninstall manifest, in one place. There is no parsed form of the
+// manifest: every reader opens the file itself (the framework's text reader with no open
+// flags: read only, existing file, no sharing), scans from the first line and closes it.
+//
+// Every scan returns FALSE when the manifest could not be opened; it then reads nothing.
+#pragma once
+
+#include "afx/Afx.h"
+
+#include <functional>
+
+// The markers and keywords, compared exactly and case-sensitively with whole lines.
+extern const char* const kFilesOpen;       // "[files]"
+extern const char* const kFilesClose;      // "[/files]"
+extern const char* const kShortcutsOpen;   // "[shrt]"
+extern const char* const kShortcutsClose;  // "[/shrt]"
+extern const char* const kRegistryOpen;    // "[regst]"
+extern const char* const kRegistryClose;   // "[/regst]"
+
+// Reads the first `count` lines into lines[0..count-1]; lines the file does not have are
+// empty.
+BOOL ReadManifestHeader(LPCSTR manifestPath, int count, CString* lines);
+
+// File section: onEntry gets every line after the first "[files]" line, up to the first
+// "[/files]" line or the end of the file as the reader reports it (empty lines included).
+// A repeated "[files]" line is an entry too; onRestart is called right after its onEntry.
+BOOL ScanFileSection(LPCSTR manifestPath, const std::function<void(const CString&)>& onEntry,
+                     const std::function<void()>& onRestart);
+
+// Shortcut section: onEntry gets the lines read while exactly one "[shrt]" line has been
+// seen (a second "[shrt]" is itself an entry; lines after it are not). The scan ends at
+// "[/shrt]", at the end of the file, or at the first empty line inside the section. An
+// empty line above the section is passed over.
+BOOL ScanShortcutSection(LPCSTR manifestPath,
+                         const std::function<void(const CString&)>& onEntry);
+
+// Registry section: onEntry gets every line after the first "[regst]" line (a repeated
+// "[regst]" is an entry and entries go on after it). Ends like the shortcut scan, at
+// "[/regst]".
+BOOL ScanRegistrySection(LPCSTR manifestPath,
+                         const std::function<void(const CString&)>& onEntry);
+
+// The line directly after the first "[/regst]" line, untrimmed; empty when the file has no
+// "[/regst]" or nothing after it.
+BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line);
+
+// Index of the first `ch` in `text` at or after `start` that is a character of its own in
+// the machine's ANSI code page (a trail byte never matches); -1 when there is none.
+int FindManifestChar(const CString& text, char ch, int start = 0);
+// Index of the last such `ch`; -1 when there is none.
+int ReverseFindManifestChar(const CString& text, char ch);
+
+// "location|name": the location is the text before the first bar, the name all after it.
+// Without a bar the location is empty and the name is the whole line.
+void SplitShortcutEntry(const CString& line, CString& location, CString& name);
+
+// "root|key path|value name|...": fields as the registry phase reads them.
+struct RegistryEntryFields {
+    CString root;       // first field, untrimmed
+    CString subkey;     // second field, white space trimmed at both ends
+    CString rowText;    // everything after the second bar, untouched
+    CString valueName;  // rowText before its first bar, trimmed; empty when it has no bar
+};
+RegistryEntryFields SplitRegistryEntry(const CString& line);
+
+// Removes trailing space, tab, LF, VT, FF and CR; leading white space stays.
+CString TrimTrailingWhiteSpace(const CString& text);

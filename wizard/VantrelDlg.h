@@ -1,0 +1,63 @@
+// The one wizard page: dialog template 102. It lives on the stack of InitInstance for the
+// whole run; the removal worker reaches it only through g_pWizardDlg and window operations.
+#pragma once
+
+#include "afx/Afx.h"
+
+#include "resource.h"
+
+class CVantrelDlg : public CDialog {
+public:
+    CVantrelDlg();
+    ~CVantrelDlg() override;
+
+    enum { IDD = IDD_VANTREL_DIALOG };
+
+    // Title placeholders, expanded once while the page is filled.
+    CString ExpandTitleTemplate(const CString& strTemplate);
+    CString ExpandPlaceholder(const CString& strSegment);
+
+    // Empties a folder depth first; never descends into a link.
+    void DeleteFolderContents(CString strFolder);
+
+    HICON m_hIcon;
+    CListCtrl m_listProgress;
+    char m_szProductName[MAX_PATH];
+    char m_szProductVersion[MAX_PATH];
+    char m_szCompanyName[MAX_PATH];
+    CString m_strFollowUpTarget;
+    CButton m_btnUninstall;
+    CEdit m_editInstallFolder;
+    CStatic m_staticFolderLabel;
+    CStatic m_staticIntro;
+    char m_szManifestPath[MAX_PATH];
+    CButton m_btnCancel;
+    CStatic m_staticDoneMessage;
+    CButton m_btnFinish;
+    CStatic m_staticHeading;
+    CStatic m_staticSubHeading;
+    CStatic m_staticDoneHeading;
+    CStatic m_staticDoneSubHeading;
+    CFont m_fontHeading;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnBnClickedUninstall();
+    afx_msg void OnBnClickedFinish();
+    afx_msg void OnBnClickedCancel();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Set once by OnInitDialog, before the manifest is first read; afterwards only read.
+extern CVantrelDlg* g_pWizardDlg;
+
+// The removal worker's controlling function (AfxBeginThread form); always returns 1.
+UINT RemovalThreadProc(LPVOID pParam);

@@ -1,0 +1,24 @@
+// Resource and control identifiers of the wizard.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_VANTREL_DIALOG 102
+#define IDR_MAINFRAME 128
+#define IDB_BANNER 129
+
+#define IDC_BANNER 1000
+#define IDC_INTRO 1001
+#define IDC_INSTALL_FOLDER 1002
+#define IDC_FOLDER_LABEL 1003
+#define IDC_UNINSTALL 1004
+#define IDC_CANCEL 1005
+#define IDC_PROGRESS_LIST 1006
+#define IDC_DONE_MESSAGE 1008
+#define IDC_FINISH 1009
+#define IDC_HEADING 1010
+#define IDC_SUBHEADING 1011
+#define IDC_DONE_HEADING 1012
+#define IDC_DONE_SUBHEADING 1013
+
+#define IDM_ABOUTBOX 0x0010
