@@ -6,6 +6,8 @@
 
 #include "resource.h"
 
+#include <atomic>
+
 class CVantrelDlg : public CDialog {
 public:
     CVantrelDlg();
@@ -40,9 +42,17 @@ public:
     CStatic m_staticDoneSubHeading;
     CFont m_fontHeading;
 
+    // The product name the completion texts carry, as "Uninstall" read it.
+    CString m_strRunProductName;
+    // From "Uninstall" until the worker's last change to the page; while it is set the page
+    // cannot be ended (close box, Escape, Enter, Finish), since the worker still uses it.
+    std::atomic<bool> m_bRemovalRunning{false};
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
 
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnPaint();
@@ -61,3 +71,7 @@ extern CVantrelDlg* g_pWizardDlg;
 
 // The removal worker's controlling function (AfxBeginThread form); always returns 1.
 UINT RemovalThreadProc(LPVOID pParam);
+
+// Whether "Finish" hands the follow-up target to the shell: after its first 7 bytes, the
+// first dot must have a byte in front of it and one behind it.
+bool FollowUpTargetPasses(const CString& strTarget);

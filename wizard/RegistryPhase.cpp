@@ -1,0 +1,73 @@
+// The registry phase: the listed keys and values, each with its row at the end of the list.
+#include "RemovalWorker.h"
+
+#include "ManifestRules.h"
+
+#include "win32/Windows.h"
+
+namespace {
+
+struct RootName {
+    const char* pszName;
+    HKEY hKey;
+};
+
+const RootName kRootNames[] = {
+    {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+    {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {"HKEY_USERS", HKEY_USERS},
+    {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
+    {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+    {"HKEY_DYN_DATA", HKEY_DYN_DATA},
+};
+
+// A key or value that was not there to begin with is no failure.
+BOOL IsRegistryEntryGone(LSTATUS lStatus)
+{
+    return lStatus == ERROR_SUCCESS || lStatus == ERROR_FILE_NOT_FOUND || lStatus == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+HKEY RootKeyFromName(const CString& strRoot)
+{
+    for (const RootName& root : kRootNames) {
+        if (strRoot == root.pszName) {
+            return root.hKey;
+        }
+    }
+    return nullptr;
+}
+
+void CRemovalWorker::RemoveRegistryEntries()
+{
+    InsertRow(m_nRowBase + 1, "Deleting Registry Enteries");
+    const auto onEntry = [&](const CString& strLine) { ProcessRegistryEntry(strLine); };
+    if (!ScanRegistrySection(m_dlg.m_szManifestPath, onEntry)) {
+        ++m_nFailures;
+    }
+}
+
+void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)
+{
+    m_nRowBase = GetRowCount();
+    const RegistryEntryFields fields = SplitRegistryEntry(strLine);
+    const HKEY hRoot = RootKeyFromName(fields.root);
+
+    // An unnamed root deletes nothing anywhere, and a root key is never deleted as a whole;
+    // both leave the entry in place.
+    BOOL bGone = FALSE;
+    if (hRoot != nullptr) {
+        if (!fields.valueName.IsEmpty()) {
+            bGone = IsRegistryEntryGone(SHDeleteValueA(hRoot, fields.subkey, fields.valueName));
+        } else if (!fields.subkey.IsEmpty()) {
+            bGone = IsRegistryEntryGone(SHDeleteKeyA(hRoot, fields.subkey));
+        }
+    }
+    if (!bGone) {
+        ++m_nFailures;
+    }
+    InsertRow(m_nRowBase + 1, fields.rowText);
+    Pause();
+}

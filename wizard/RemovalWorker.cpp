@@ -1,0 +1,201 @@
+#include "RemovalWorker.h"
+
+#include "ManifestRules.h"
+
+#include "win32/Windows.h"
+
+UINT RemovalThreadProc(LPVOID /*pParam*/)
+{
+    CRemovalWorker worker(*g_pWizardDlg);
+    worker.Run();
+    // Only now may the page end: the worker has made its last change to it.
+    g_pWizardDlg->m_bRemovalRunning = false;
+    return 1;
+}
+
+namespace {
+
+// Looks inside before anything is changed, so a folder that still holds something keeps its
+// attributes. A folder that cannot be searched counts as not empty.
+BOOL IsEmptyFolder(const CString& strFolder)
+{
+    CString strPattern = strFolder;
+    if (!EndsWithBackslash(strPattern)) {
+        strPattern += '\\';
+    }
+    strPattern += "*.*";
+    if (strPattern.GetLength() >= MAX_PATH) {
+        return FALSE;
+    }
+    WIN32_FIND_DATAA findData;
+    HANDLE hFind = FindFirstFileA(strPattern, &findData);
+    if (hFind == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL bEmpty = TRUE;
+    do {
+        const CString strName = findData.cFileName;
+        if (strName != "." && strName != "..") {
+            bEmpty = FALSE;
+            break;
+        }
+    } while (FindNextFileA(hFind, &findData));
+    FindClose(hFind);
+    return bEmpty;
+}
+
+// A folder of a chain: changed only when it is empty, and put back as it was if it could
+// not be removed after all.
+void RemoveIfEmptyFolder(const CString& strPath)
+{
+    const DWORD dwAttributes = GetFileAttributesA(strPath);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !IsEmptyFolder(strPath)) {
+        return;
+    }
+    SetFileAttributesA(strPath, FILE_ATTRIBUTE_NORMAL);
+    if (!RemoveDirectoryA(strPath)) {
+        SetFileAttributesA(strPath, dwAttributes);
+    }
+}
+
+}  // namespace
+
+BOOL ListedItemExists(LPCSTR pszPath, DWORD& dwAttributes)
+{
+    dwAttributes = INVALID_FILE_ATTRIBUTES;
+    if (_access(pszPath, 0) != 0) {
+        return FALSE;
+    }
+    dwAttributes = GetFileAttributesA(pszPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES;
+}
+
+void InsertProgressRow(CListCtrl& list, int nIndex, LPCSTR pszText)
+{
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = nIndex;
+    item.iSubItem = 0;
+    item.pszText = const_cast<LPSTR>(pszText);
+    list.SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+BOOL EndsWithBackslash(const CString& strPath)
+{
+    return !strPath.IsEmpty() && ReverseFindManifestChar(strPath, '\\') == strPath.GetLength() - 1;
+}
+
+CRemovalWorker::CRemovalWorker(CVantrelDlg& dlg) : m_dlg(dlg) {}
+
+void CRemovalWorker::Run()
+{
+    m_dlg.m_btnCancel.EnableWindow(FALSE);
+    RemoveFiles();
+    RemoveInstallFolderChain();
+    RemoveShortcuts();
+    RemoveRegistryEntries();
+    CompleteRun();
+}
+
+int CRemovalWorker::GetRowCount()
+{
+    return static_cast<int>(m_dlg.m_listProgress.SendMessage(LVM_GETITEMCOUNT, 0, 0));
+}
+
+void CRemovalWorker::InsertRow(int nIndex, LPCSTR pszText)
+{
+    InsertProgressRow(m_dlg.m_listProgress, nIndex, pszText);
+}
+
+void CRemovalWorker::Pause()
+{
+    Sleep(100);
+}
+
+void CRemovalWorker::NoteRemoval(const CString& strPath, DWORD dwAttributes, BOOL bRemoved)
+{
+    if (!bRemoved) {
+        SetFileAttributesA(strPath, dwAttributes);
+        ++m_nFailures;
+    }
+}
+
+void CRemovalWorker::RemoveFiles()
+{
+    // Rows go right under "Deleting Files:"; a repeated "[files]" starts them at 1 again.
+    int nEntry = 1;
+    const auto onEntry = [&](const CString& strLine) {
+        DWORD dwAttributes;
+        if (!ListedItemExists(strLine, dwAttributes)) {
+            return;
+        }
+        SetFileAttributesA(strLine, FILE_ATTRIBUTE_NORMAL);
+        BOOL bRemoved;
+        CString strRow;
+        if (EndsWithBackslash(strLine)) {
+            bRemoved = RemoveDirectoryA(strLine);
+            strRow = "Deleting Folder: " + strLine;
+        } else {
+            bRemoved = DeleteFileA(strLine);
+            strRow = "Deleting file: " + strLine;
+        }
+        NoteRemoval(strLine, dwAttributes, bRemoved);
+        InsertRow(nEntry, strRow);
+        Pause();
+        ++nEntry;
+    };
+    if (!ScanFileSection(m_dlg.m_szManifestPath, onEntry, [&] { nEntry = 1; })) {
+        ++m_nFailures;
+    }
+}
+
+void CRemovalWorker::RemoveInstallFolderChain()
+{
+    const int nRowCount = GetRowCount();
+    InsertRow(nRowCount, "Removing Directory");
+    CString strHeader[2];
+    if (!ReadManifestHeader(m_dlg.m_szManifestPath, 2, strHeader)) {
+        ++m_nFailures;
+        return;
+    }
+    ClimbFolderChain(strHeader[1], nRowCount + 1);
+}
+
+void CRemovalWorker::ClimbFolderChain(CString strPath, int nRow)
+{
+    for (int nCut = ReverseFindManifestChar(strPath, '\\'); nCut >= 0;
+         nCut = ReverseFindManifestChar(strPath, '\\')) {
+        strPath = strPath.Left(nCut);
+        if (_access(strPath, 0) != 0) {
+            continue;
+        }
+        RemoveIfEmptyFolder(strPath);
+        // Listed whether removed or not: a folder that still holds something is no failure.
+        InsertRow(nRow, strPath);
+        Pause();
+    }
+}
+
+void CRemovalWorker::CompleteRun()
+{
+    InsertRow(m_nRowBase + 1, "Uninstallation Complete");
+    if (m_nFailures > 0) {
+        CString strMessage;
+        strMessage.Format(" was not completely removed: %d item(s) could not be removed. "
+                          "Click Finish to close this wizard. ",
+                          m_nFailures);
+        m_dlg.m_staticDoneMessage.SetWindowText(m_dlg.m_strRunProductName + strMessage);
+        m_dlg.m_staticDoneSubHeading.SetWindowText("Some items could not be removed. ");
+    }
+    m_dlg.m_listProgress.ShowWindow(SW_HIDE);
+    m_dlg.m_staticDoneMessage.ShowWindow(SW_SHOWNORMAL);
+    m_dlg.m_btnFinish.ShowWindow(SW_SHOWNORMAL);
+    m_dlg.m_btnUninstall.ShowWindow(SW_HIDE);
+    m_dlg.m_btnCancel.EnableWindow(FALSE);
+    m_dlg.m_staticHeading.ShowWindow(SW_HIDE);
+    m_dlg.m_staticSubHeading.ShowWindow(SW_HIDE);
+    m_dlg.m_staticDoneHeading.ShowWindow(SW_SHOWNORMAL);
+    m_dlg.m_staticDoneSubHeading.ShowWindow(SW_SHOWNORMAL);
+    m_dlg.InvalidateRect(nullptr, TRUE);
+}

@@ -1,0 +1,138 @@
+// The shortcut phase: the .lnk files of the four per-user locations, then the empty folders
+// of the program group and above it.
+#include "RemovalWorker.h"
+
+#include "ManifestRules.h"
+
+#include "win32/Windows.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const kQuickLaunchTail = "\\Microsoft\\Internet Explorer\\Quick Launch";
+const char* const kShortcutRowPrefix = "Deleting shortcut: ";
+
+// The folder part of a location taken from the user's shell-folder values; empty when the
+// key or the value cannot be read.
+CString ShellFolderFromRegistry(LPCSTR pszValueName)
+{
+    char szFolder[MAX_PATH] = "";
+    HKEY hKey = nullptr;
+    if (RegOpenKeyA(HKEY_CURRENT_USER, kShellFoldersKey, &hKey) == ERROR_SUCCESS) {
+        AppendShellFolderValue(hKey, szFolder, pszValueName);
+    }
+    return szFolder;
+}
+
+CString SpecialFolder(int nFolder)
+{
+    char szFolder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, nFolder | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, szFolder);
+    return szFolder;
+}
+
+}  // namespace
+
+void AppendShellFolderValue(HKEY hKey, LPSTR pszPath, LPCSTR pszValueName)
+{
+    char szValue[MAX_PATH];
+    DWORD cbValue = sizeof(szValue);
+    const LSTATUS lStatus =
+        RegQueryValueExA(hKey, pszValueName, nullptr, nullptr, reinterpret_cast<LPBYTE>(szValue), &cbValue);
+    RegCloseKey(hKey);
+    if (lStatus != ERROR_SUCCESS) {
+        pszPath[0] = '\0';
+        return;
+    }
+    // Registry text need not carry its terminator; take at most what was returned.
+    const size_t nValue = strnlen(szValue, cbValue);
+    const size_t nPath = strlen(pszPath);
+    if (nPath + nValue >= MAX_PATH) {
+        pszPath[0] = '\0';
+        return;
+    }
+    memcpy(pszPath + nPath, szValue, nValue);
+    pszPath[nPath + nValue] = '\0';
+}
+
+BOOL CRemovalWorker::ReadProgramGroupName(CString& strName)
+{
+    return ReadProgramGroupLine(m_dlg.m_szManifestPath, strName);
+}
+
+void CRemovalWorker::RemoveShortcuts()
+{
+    m_nRowBase = GetRowCount();
+    InsertRow(m_nRowBase, "Deleting shortcuts...");
+
+    CString strGroupName;
+    const BOOL bGroupKnown = ReadProgramGroupName(strGroupName);
+    if (!bGroupKnown) {
+        ++m_nFailures;
+    }
+    strGroupName = TrimTrailingWhiteSpace(strGroupName);
+
+    CString strGroupFolder;
+    const auto onEntry = [&](const CString& strLine) {
+        ProcessShortcutEntry(strLine, bGroupKnown, strGroupName, strGroupFolder);
+    };
+    if (!ScanShortcutSection(m_dlg.m_szManifestPath, onEntry)) {
+        ++m_nFailures;
+    }
+    RemoveProgramGroupFolders(strGroupFolder);
+}
+
+void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, BOOL bGroupKnown,
+                                          const CString& strGroupName, CString& strGroupFolder)
+{
+    m_nRowBase = GetRowCount();
+
+    CString strLocation;
+    CString strName;
+    SplitShortcutEntry(strLine, strLocation, strName);
+    const CString strFileName = "\\" + strName + ".lnk";
+
+    CString strPath;
+    if (strLocation == "Desktop") {
+        strPath = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    } else if (strLocation == "Program Group") {
+        // Without the group's name the entry would point into the Programs folder itself,
+        // at another product's shortcut.
+        if (!bGroupKnown) {
+            return;
+        }
+        strPath = SpecialFolder(CSIDL_PROGRAMS) + "\\" + strGroupName;
+        strGroupFolder = strPath;
+    } else if (strLocation == "Quick Launch") {
+        strPath = ShellFolderFromRegistry("AppData") + kQuickLaunchTail;
+    } else if (strLocation == "Start Menu") {
+        strPath = ShellFolderFromRegistry("Start Menu");
+    } else {
+        return;
+    }
+    strPath += strFileName;
+
+    // The path and its row both have to fit the platform's 259 characters; a shortcut that
+    // cannot be named is not touched, and is reported as left behind.
+    const CString strRow = kShortcutRowPrefix + strPath;
+    if (strRow.GetLength() >= MAX_PATH) {
+        ++m_nFailures;
+        return;
+    }
+
+    DWORD dwAttributes;
+    if (!ListedItemExists(strPath, dwAttributes)) {
+        return;
+    }
+    SetFileAttributesA(strPath, FILE_ATTRIBUTE_NORMAL);
+    NoteRemoval(strPath, dwAttributes, _unlink(strPath) == 0);
+    InsertRow(m_nRowBase, strRow);
+    Pause();
+}
+
+void CRemovalWorker::RemoveProgramGroupFolders(const CString& strGroupFolder)
+{
+    ClimbFolderChain(strGroupFolder + "\\", m_nRowBase + 1);
+}
