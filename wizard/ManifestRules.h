@@ -8,6 +8,7 @@
 #include "afx/Afx.h"
 
 #include <functional>
+#include <vector>
 
 // The markers and keywords, compared exactly and case-sensitively with whole lines.
 extern const char* const kFilesOpen;       // "[files]"
@@ -49,6 +50,12 @@ BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line);
 int FindManifestChar(const CString& text, char ch, int start = 0);
 // Index of the last such `ch`; -1 when there is none.
 int ReverseFindManifestChar(const CString& text, char ch);
+// Indexes of every such `ch`, in order.
+std::vector<int> FindEveryManifestChar(const CString& text, char ch);
+
+// The longest start of `text` of at most maxBytes bytes that does not split a double-byte
+// character.
+CString LeftWholeCharacters(const CString& text, int maxBytes);
 
 // "location|name": the location is the text before the first bar, the name all after it.
 // Without a bar the location is empty and the name is the whole line.

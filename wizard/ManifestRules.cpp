@@ -1,0 +1,273 @@
+#include "ManifestRules.h"
+
+#include "win32/Windows.h"
+
+#include <string_view>
+#include <vector>
+
+const char* const kFilesOpen = "[files]";
+const char* const kFilesClose = "[/files]";
+const char* const kShortcutsOpen = "[shrt]";
+const char* const kShortcutsClose = "[/shrt]";
+const char* const kRegistryOpen = "[regst]";
+const char* const kRegistryClose = "[/regst]";
+
+namespace {
+
+// Flag value 0 of the framework's text reader: read only, the file must exist, no sharing,
+// text mode (CR LF and LF end a line; 0x1A ends the file).
+constexpr UINT kManifestOpenFlags = 0;
+
+// The white space that trimmed manifest fields lose: space, tab, LF, VT, FF and CR.
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+BOOL OpenManifest(CStdioFile& file, LPCSTR manifestPath)
+{
+    return file.Open(manifestPath, kManifestOpenFlags);
+}
+
+CString TrimBothEnds(const CString& text)
+{
+    const std::string_view view(static_cast<LPCSTR>(text), text.GetLength());
+    const auto first = view.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) {
+        return CString();
+    }
+    const auto last = view.find_last_not_of(kWhiteSpace);
+    return text.Mid(static_cast<int>(first), static_cast<int>(last - first + 1));
+}
+
+// The text before the first bar of `rest`; `rest` becomes what follows that bar. Without a
+// bar the field is empty and `rest` stays whole.
+CString TakeField(CString& rest)
+{
+    const int bar = FindManifestChar(rest, '|');
+    if (bar < 0) {
+        return CString();
+    }
+    CString field = rest.Left(bar);
+    rest = rest.Mid(bar + 1);
+    return field;
+}
+
+enum class RepeatedOpening {
+    EndsEntries,   // a second opening marker is an entry, and nothing after it is
+    KeepsEntries,  // a second opening marker is an entry, and entries go on after it
+};
+
+// The shortcut and registry scans. The end of the file is taken from the reader's own
+// report, so an empty line above the section (an empty company name, say) no longer hides
+// the section; inside the section the first empty line still ends the scan, since manifests
+// may use it as a terminator.
+BOOL ScanMarkedSection(LPCSTR manifestPath, const char* opening, const char* closing,
+                       RepeatedOpening repeated,
+                       const std::function<void(const CString&)>& onEntry)
+{
+    CStdioFile file;
+    if (!OpenManifest(file, manifestPath)) {
+        return FALSE;
+    }
+    int nOpeningsSeen = 0;
+    CString strLine;
+    while (file.ReadString(strLine)) {
+        if (strLine.IsEmpty()) {
+            if (nOpeningsSeen > 0) {
+                break;
+            }
+            continue;
+        }
+        if (strLine == closing) {
+            break;
+        }
+        // The opening test comes after the entry, so the first marker is never an entry.
+        const bool bInSection = repeated == RepeatedOpening::KeepsEntries ? nOpeningsSeen >= 1
+                                                                          : nOpeningsSeen == 1;
+        if (bInSection) {
+            onEntry(strLine);
+        }
+        if (strLine == opening) {
+            ++nOpeningsSeen;
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL ReadManifestHeader(LPCSTR manifestPath, int count, CString* lines)
+{
+    for (int i = 0; i < count; ++i) {
+        lines[i].Empty();
+    }
+    CStdioFile file;
+    if (!OpenManifest(file, manifestPath)) {
+        return FALSE;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!file.ReadString(lines[i])) {
+            // A short manifest: this line and the ones after it stay empty.
+            lines[i].Empty();
+            break;
+        }
+    }
+    return TRUE;
+}
+
+BOOL ScanFileSection(LPCSTR manifestPath, const std::function<void(const CString&)>& onEntry,
+                     const std::function<void()>& onRestart)
+{
+    CStdioFile file;
+    if (!OpenManifest(file, manifestPath)) {
+        return FALSE;
+    }
+    bool bInSection = false;
+    CString strLine;
+    while (file.ReadString(strLine)) {
+        if (strLine == kFilesClose) {
+            break;
+        }
+        if (bInSection) {
+            onEntry(strLine);
+        }
+        if (strLine == kFilesOpen) {
+            if (bInSection) {
+                onRestart();
+            }
+            bInSection = true;
+        }
+    }
+    return TRUE;
+}
+
+BOOL ScanShortcutSection(LPCSTR manifestPath,
+                         const std::function<void(const CString&)>& onEntry)
+{
+    return ScanMarkedSection(manifestPath, kShortcutsOpen, kShortcutsClose,
+                             RepeatedOpening::EndsEntries, onEntry);
+}
+
+BOOL ScanRegistrySection(LPCSTR manifestPath,
+                         const std::function<void(const CString&)>& onEntry)
+{
+    return ScanMarkedSection(manifestPath, kRegistryOpen, kRegistryClose,
+                             RepeatedOpening::KeepsEntries, onEntry);
+}
+
+BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line)
+{
+    line.Empty();
+    CStdioFile file;
+    if (!OpenManifest(file, manifestPath)) {
+        return FALSE;
+    }
+    // Empty lines above "[/regst]" are passed over: only the reader's report ends the search.
+    CString strLine;
+    while (file.ReadString(strLine)) {
+        if (strLine == kRegistryClose) {
+            if (!file.ReadString(line)) {
+                line.Empty();
+            }
+            break;
+        }
+    }
+    return TRUE;
+}
+
+namespace {
+
+// Calls visit(i) for the index of every character of `text` in the machine's ANSI code page,
+// from the start, so that every index is a character boundary; stops when visit returns
+// true. A trail byte (0x5C and 0x7C occur as such in code page 932) is never visited.
+template <typename Visit>
+void ForEachCharacter(const CString& text, Visit visit)
+{
+    const UINT codePage = GetACP();
+    const LPCSTR psz = text;
+    const int length = text.GetLength();
+    int i = 0;
+    while (i < length) {
+        if (visit(i, psz[i])) {
+            return;
+        }
+        const bool bPair = i + 1 < length && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(psz[i]));
+        i += bPair ? 2 : 1;
+    }
+}
+
+}  // namespace
+
+int FindManifestChar(const CString& text, char ch, int start)
+{
+    int found = -1;
+    ForEachCharacter(text, [&](int i, char c) {
+        if (i >= start && c == ch) {
+            found = i;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+int ReverseFindManifestChar(const CString& text, char ch)
+{
+    const std::vector<int> all = FindEveryManifestChar(text, ch);
+    return all.empty() ? -1 : all.back();
+}
+
+std::vector<int> FindEveryManifestChar(const CString& text, char ch)
+{
+    std::vector<int> found;
+    ForEachCharacter(text, [&](int i, char c) {
+        if (c == ch) {
+            found.push_back(i);
+        }
+        return false;
+    });
+    return found;
+}
+
+CString LeftWholeCharacters(const CString& text, int maxBytes)
+{
+    if (text.GetLength() <= maxBytes) {
+        return text;
+    }
+    // Every character start is a place where the text can be cut without splitting one; the
+    // last such place at or before maxBytes keeps the most.
+    int cut = 0;
+    ForEachCharacter(text, [&](int i, char) {
+        if (i > maxBytes) {
+            return true;
+        }
+        cut = i;
+        return false;
+    });
+    return text.Left(cut);
+}
+
+void SplitShortcutEntry(const CString& line, CString& location, CString& name)
+{
+    name = line;
+    location = TakeField(name);
+}
+
+RegistryEntryFields SplitRegistryEntry(const CString& line)
+{
+    RegistryEntryFields fields;
+    CString rest = line;
+    fields.root = TakeField(rest);
+    fields.subkey = TrimBothEnds(TakeField(rest));
+    fields.rowText = rest;
+    fields.valueName = TrimBothEnds(TakeField(rest));
+    return fields;
+}
+
+CString TrimTrailingWhiteSpace(const CString& text)
+{
+    const std::string_view view(static_cast<LPCSTR>(text), text.GetLength());
+    const auto last = view.find_last_not_of(kWhiteSpace);
+    if (last == std::string_view::npos) {
+        return CString();
+    }
+    return text.Left(static_cast<int>(last + 1));
+}
