@@ -1,0 +1,26 @@
+// The framework's surface for programs: include only this header.
+#pragma once
+
+#include "win32/Windows.h"
+
+#include "afx/Button.h"
+#include "afx/CmdTarget.h"
+#include "afx/DataExchange.h"
+#include "afx/Dialog.h"
+#include "afx/Edit.h"
+#include "afx/Exceptions.h"
+#include "afx/File.h"
+#include "afx/FileFind.h"
+#include "afx/Gdi.h"
+#include "afx/ListCtrl.h"
+#include "afx/Menu.h"
+#include "afx/MessageMap.h"
+#include "afx/Resources.h"
+#include "afx/Static.h"
+#include "afx/StdioFile.h"
+#include "afx/String.h"
+#include "afx/StringList.h"
+#include "afx/WinApp.h"
+#include "afx/WinThread.h"
+#include "afx/WinUser.h"
+#include "afx/Wnd.h"

@@ -1,0 +1,90 @@
+// CDC: a device context. Inside the framework it draws through a QPainter on a window (a
+// paint or control-colour call) and keeps the platform's drawing state: the selected pen,
+// brush and font, the text and background colours, the background mode and the current
+// position. Lines follow the platform's rule: LineTo draws up to its end point, excluding it.
+// A device context lives on the user-interface thread only.
+#pragma once
+
+#include "afx/Geometry.h"
+#include "afx/Object.h"
+#include "afx/String.h"
+
+#include <memory>
+
+class CGdiObject;
+class CPen;
+class CBrush;
+class CFont;
+class CBitmap;
+
+namespace afx {
+struct DcState;
+}
+
+class CDC : public CObject {
+public:
+    CDC();
+    ~CDC() override;
+
+    HDC m_hDC = nullptr;
+
+    // The device context of a handle given in a message (WM_ERASEBKGND, WM_CTLCOLOR*); null
+    // for an unknown handle.
+    static CDC* FromHandle(HDC hDC);
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+
+    // Returns the object selected before (a stock object at first), to be selected back.
+    CPen* SelectObject(CPen* pPen);
+    CBrush* SelectObject(CBrush* pBrush);
+    CFont* SelectObject(CFont* pFont);
+    CGdiObject* SelectStockObject(int nIndex);
+
+    COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetBkColor() const;
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF GetTextColor() const;
+    int SetBkMode(int nBkMode);  // OPAQUE or TRANSPARENT; returns the previous mode
+    int GetBkMode() const;
+
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT point) { return MoveTo(point.x, point.y); }
+    CPoint GetCurrentPosition() const;
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT point) { return LineTo(point.x, point.y); }
+    BOOL Rectangle(int x1, int y1, int x2, int y2);
+    BOOL Rectangle(LPCRECT lpRect);
+    void FillSolidRect(LPCRECT lpRect, COLORREF clr);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
+    void FillRect(LPCRECT lpRect, CBrush* pBrush);
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush);
+    BOOL DrawIcon(int x, int y, HICON hIcon);
+    BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
+    BOOL TextOut(int x, int y, const CString& str);
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);
+    CSize GetTextExtent(const CString& str) const;
+    COLORREF GetPixel(int x, int y) const;  // CLR_INVALID where nothing can be read
+
+    afx::DcState& State() { return *m_pState; }
+
+protected:
+    std::unique_ptr<afx::DcState> m_pState;
+};
+
+#define CLR_INVALID 0xFFFFFFFF
+
+// DrawText formats
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_PATH_ELLIPSIS 0x00004000
