@@ -14,10 +14,22 @@ public:
     ~CVantrelDlg() override;
 
     enum { IDD = IDD_VANTREL_DIALOG };
+    // DoModal's result when the manifest could not be read at start-up: the page was never
+    // shown, and the program ends with a non-zero exit status.
+    enum { IDD_RESULT_NO_MANIFEST = IDABORT };
 
     // Title placeholders, expanded once while the page is filled.
     CString ExpandTitleTemplate(const CString& strTemplate);
     CString ExpandPlaceholder(const CString& strSegment);
+
+    // Backgrounds of the page's texts: the body colour (the shading of rows 100 to 149) and
+    // the flat colour of the banner's right part.
+    static constexpr COLORREF kBodyColour = RGB(241, 242, 246);
+    static constexpr COLORREF kBannerColour = RGB(245, 247, 253);
+
+    // Colour of pixel row y of the page's background shading: one step lighter in every
+    // channel every 50 rows, each channel held at 255 once it gets there.
+    static COLORREF ShadingColourOfRow(int y);
 
     // Empties a folder depth first; never descends into a link.
     void DeleteFolderContents(CString strFolder);
@@ -48,9 +60,16 @@ public:
     // cannot be ended (close box, Escape, Enter, Finish), since the worker still uses it.
     std::atomic<bool> m_bRemovalRunning{false};
 
+    // The control-colour brushes, owned by the page for its lifetime: the body colour and the
+    // banner colour.
+    CBrush m_brushBody;
+    CBrush m_brushBanner;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    // Tells the user that the manifest cannot be read and ends the page unshown.
+    BOOL EndForMissingManifest(const CString& strManifest);
     void OnOK() override;
     void OnCancel() override;
 
@@ -71,6 +90,10 @@ extern CVantrelDlg* g_pWizardDlg;
 
 // The removal worker's controlling function (AfxBeginThread form); always returns 1.
 UINT RemovalThreadProc(LPVOID pParam);
+
+// Fills the 260-byte buffer with the Program Files folder from the registry (environment
+// references expanded); leaves it as it was and returns FALSE when that cannot be read.
+BOOL ReadProgramFilesPath(char (&szPath)[MAX_PATH]);
 
 // Whether "Finish" hands the follow-up target to the shell: after its first 7 bytes, the
 // first dot must have a byte in front of it and one behind it.

@@ -1,0 +1,166 @@
+#include "VantrelDlg.h"
+
+#include "AboutDlg.h"
+#include "ManifestRules.h"
+
+#include <cstring>
+
+CVantrelDlg* g_pWizardDlg = nullptr;
+
+namespace {
+
+constexpr char kManifestFileName[] = "Uninstallerpathtn.ini";
+constexpr char kIntroTail[] =
+    " will be uninstalled from the following folder. Click Uninstall to start the uninstallation.";
+
+// Copies text into one of the page's 260-byte members: at most 259 bytes, never
+// splitting a double-byte character.
+void CopyFitting(char (&szTarget)[MAX_PATH], const CString& strLine)
+{
+    const CString strFitting = LeftWholeCharacters(strLine, MAX_PATH - 1);
+    std::memcpy(szTarget, static_cast<LPCSTR>(strFitting), static_cast<std::size_t>(strFitting.GetLength()));
+    szTarget[strFitting.GetLength()] = '\0';
+}
+
+// The manifest lies next to the running program. FALSE when the program's path cannot be
+// had or the folder is too long for the path to fit in 260 bytes; `strShown` then still
+// names the file for the message.
+BOOL BuildManifestPath(char (&szPath)[MAX_PATH], CString& strShown)
+{
+    szPath[0] = '\0';
+    char szModule[MAX_PATH];
+    const DWORD nLength = GetModuleFileNameA(nullptr, szModule, MAX_PATH);
+    if (nLength == 0 || nLength >= MAX_PATH) {
+        strShown = kManifestFileName;
+        return FALSE;
+    }
+    PathRemoveFileSpecA(szModule);
+    strShown = CString(szModule) + "\\" + kManifestFileName;
+    if (strShown.GetLength() > MAX_PATH - 1) {
+        return FALSE;
+    }
+    CopyFitting(szPath, strShown);
+    return TRUE;
+}
+
+}  // namespace
+
+CVantrelDlg::CVantrelDlg()
+    : CDialog(IDD_VANTREL_DIALOG, nullptr)
+{
+    m_hIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    m_brushBody.CreateSolidBrush(kBodyColour);
+    m_brushBanner.CreateSolidBrush(kBannerColour);
+}
+
+CVantrelDlg::~CVantrelDlg() = default;
+
+void CVantrelDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PROGRESS_LIST, m_listProgress);
+    DDX_Control(pDX, IDC_UNINSTALL, m_btnUninstall);
+    DDX_Control(pDX, IDC_INSTALL_FOLDER, m_editInstallFolder);
+    DDX_Control(pDX, IDC_FOLDER_LABEL, m_staticFolderLabel);
+    DDX_Control(pDX, IDC_INTRO, m_staticIntro);
+    DDX_Control(pDX, IDC_CANCEL, m_btnCancel);
+    DDX_Control(pDX, IDC_DONE_MESSAGE, m_staticDoneMessage);
+    DDX_Control(pDX, IDC_FINISH, m_btnFinish);
+    DDX_Control(pDX, IDC_HEADING, m_staticHeading);
+    DDX_Control(pDX, IDC_SUBHEADING, m_staticSubHeading);
+    DDX_Control(pDX, IDC_DONE_HEADING, m_staticDoneHeading);
+    DDX_Control(pDX, IDC_DONE_SUBHEADING, m_staticDoneSubHeading);
+}
+
+BEGIN_MESSAGE_MAP(CVantrelDlg, CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_ERASEBKGND()
+    ON_WM_CTLCOLOR()
+    ON_BN_CLICKED(IDC_UNINSTALL, &CVantrelDlg::OnBnClickedUninstall)
+    ON_BN_CLICKED(IDC_FINISH, &CVantrelDlg::OnBnClickedFinish)
+    ON_BN_CLICKED(IDC_CANCEL, &CVantrelDlg::OnBnClickedCancel)
+END_MESSAGE_MAP()
+
+BOOL CVantrelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu != nullptr) {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    // The header copies are filled before anything can read them, even when the manifest
+    // turns out to be unreadable.
+    m_szProductName[0] = m_szProductVersion[0] = m_szCompanyName[0] = '\0';
+    CString strManifestShown;
+    const BOOL bPathFits = BuildManifestPath(m_szManifestPath, strManifestShown);
+
+    g_pWizardDlg = this;
+
+    CString strFirstPass[2];
+    if (!bPathFits || !ReadManifestHeader(m_szManifestPath, 2, strFirstPass)) {
+        return EndForMissingManifest(strManifestShown);
+    }
+    const CString& strProductName = strFirstPass[0];
+    m_staticIntro.SetWindowText(strProductName + kIntroTail);
+    m_editInstallFolder.SetWindowText(strFirstPass[1]);
+
+    m_listProgress.InsertColumn(0, "Uninstallation", LVCFMT_LEFT, 450);
+
+    m_fontHeading.CreateFont(8, 6, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, 0,
+                             nullptr);
+    m_staticHeading.SetFont(&m_fontHeading, TRUE);
+    m_staticDoneHeading.SetFont(&m_fontHeading, TRUE);
+
+    m_staticHeading.SetWindowText("Uninstall " + strProductName);
+    m_staticSubHeading.SetWindowText("Remove " + strProductName + " from your computer.");
+
+    CString strHeader[6];
+    if (!ReadManifestHeader(m_szManifestPath, 6, strHeader)) {
+        return EndForMissingManifest(strManifestShown);
+    }
+    CopyFitting(m_szProductName, strHeader[0]);
+    CopyFitting(m_szProductVersion, strHeader[2]);
+    CopyFitting(m_szCompanyName, strHeader[3]);
+    SetWindowText(ExpandTitleTemplate(strHeader[4]));
+    m_strFollowUpTarget = strHeader[5];
+
+    return TRUE;
+}
+
+BOOL CVantrelDlg::EndForMissingManifest(const CString& strManifest)
+{
+    // Nothing can be removed without the manifest, so the page is never shown.
+    AfxMessageBox("The uninstall manifest " + strManifest +
+                      " is missing or cannot be opened. The uninstall cannot run.",
+                  MB_OK | MB_ICONERROR);
+    EndDialog(IDD_RESULT_NO_MANIFEST);
+    return TRUE;
+}
+
+void CVantrelDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+HCURSOR CVantrelDlg::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hIcon);
+}
