@@ -1,0 +1,27 @@
+// File and folder changes with the platform's rules on top of the host's: read-only files
+// cannot be deleted, open files cannot be deleted, only empty folders can be removed, and
+// attributes travel with copies and moves.
+#pragma once
+
+#include "machine/Error.h"
+
+namespace machine {
+
+class Machine;
+struct HostPath;
+
+class FileSystem {
+public:
+    static Status deleteFile(const Machine& machine, const HostPath& path);
+    static Status removeDirectory(const Machine& machine, const HostPath& path);
+    static Status createDirectory(const Machine& machine, const HostPath& path);
+    // Copies contents, permission bits (a program stays executable) and DOS attributes.
+    static Status copyFile(const Machine& machine, const HostPath& from, const HostPath& to, bool failIfExists);
+    // Renames in place when it can, else copies and deletes. Folders move whole.
+    static Status move(const Machine& machine, const HostPath& from, const HostPath& to);
+
+    // A file that some open holds (with or without sharing) cannot be replaced or deleted.
+    static Status checkNotInUse(const HostPath& path);
+};
+
+} // namespace machine

@@ -1,0 +1,240 @@
+#include "machine/Machine.h"
+
+#include "machine/AttributeTable.h"
+#include "machine/CodePage.h"
+#include "machine/DefaultRegistry.h"
+#include "machine/PathResolver.h"
+#include "machine/RegistryStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace machine {
+
+namespace {
+
+std::mutex g_currentMutex;
+std::shared_ptr<Machine> g_current;
+
+// The folders of a new machine, below drive_c (user folders below Users/<user>).
+constexpr const char* kSystemFolders[] = {
+    "Program Files/Common Files",
+    "Windows/System32",
+    "Users/Public/Documents",
+};
+constexpr const char* kUserFolders[] = {
+    "Desktop",
+    "Documents",
+    "Favorites",
+    "Templates",
+    "AppData/Local/Temp",
+    "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup",
+    "AppData/Roaming/Microsoft/Internet Explorer/Quick Launch",
+};
+
+// `path` relative to `base` when it lies inside it, else nullopt.
+std::optional<std::filesystem::path> inside(const std::filesystem::path& path, const std::filesystem::path& base)
+{
+    auto rel = path.lexically_relative(base);
+    if (rel.empty() || *rel.begin() == "..") {
+        return std::nullopt;
+    }
+    return rel;
+}
+
+} // namespace
+
+Machine::Machine(std::filesystem::path root, MachineConfig config)
+    : m_root(std::move(root)), m_config(std::move(config))
+{
+    m_resolver = std::make_unique<PathResolver>([this](char drive) { return drivePath(drive); });
+    m_attributes = std::make_unique<AttributeTable>(m_root / "attributes.db");
+}
+
+Machine::~Machine() = default;
+
+Result<std::shared_ptr<Machine>> Machine::open(const std::filesystem::path& root, const MachineConfig& config)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(root, ec).lexically_normal();
+    if (ec) {
+        return Error(ec.value(), "machine folder " + root.string());
+    }
+    std::filesystem::create_directories(absolute, ec);
+    if (ec) {
+        return Error(ec.value(), "cannot create machine folder " + absolute.string());
+    }
+    std::filesystem::path confFile = absolute / "machine.conf";
+    MachineConfig effective = config;
+    if (std::filesystem::exists(confFile)) {
+        auto loaded = MachineConfig::load(confFile);
+        if (!loaded) {
+            return loaded.error();
+        }
+        effective = *loaded;
+    } else {
+        if (auto valid = effective.validate(); !valid) {
+            return valid.error();
+        }
+        if (auto saved = effective.save(confFile); !saved) {
+            return saved.error();
+        }
+    }
+    std::shared_ptr<Machine> machine(new Machine(absolute, effective));
+    if (auto layout = machine->createLayout(); !layout) {
+        return layout.error();
+    }
+    auto store = RegistryStore::open(absolute / "registry.db");
+    if (!store) {
+        return store.error();
+    }
+    machine->m_registry = std::move(*store);
+    if (auto defaults = writeDefaultRegistry(*machine); !defaults) {
+        return defaults.error();
+    }
+    return machine;
+}
+
+Status Machine::createLayout() const
+{
+    std::filesystem::path drive = m_root / "drive_c";
+    std::filesystem::path user = drive / "Users" / m_config.userName;
+    std::error_code ec;
+    for (const char* folder : kSystemFolders) {
+        std::filesystem::create_directories(drive / folder, ec);
+        if (ec) {
+            return Error(ec.value(), "cannot create " + (drive / folder).string());
+        }
+    }
+    for (const char* folder : kUserFolders) {
+        std::filesystem::create_directories(user / folder, ec);
+        if (ec) {
+            return Error(ec.value(), "cannot create " + (user / folder).string());
+        }
+    }
+    return success();
+}
+
+std::filesystem::path Machine::defaultRoot()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
+        return std::filesystem::path(data) / "vantrel" / "machine";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && home[0] ? home : "/") / ".local" / "share" / "vantrel" / "machine";
+}
+
+std::shared_ptr<Machine> Machine::current()
+{
+    std::lock_guard lock(g_currentMutex);
+    if (g_current) {
+        return g_current;
+    }
+    static bool reported = false;
+    const char* env = std::getenv("VANTREL_MACHINE");
+    std::filesystem::path root = env && env[0] ? std::filesystem::path(env) : defaultRoot();
+    auto opened = open(root);
+    if (!opened) {
+        if (!reported) {
+            std::fprintf(stderr, "vantrel: cannot open the machine in %s: %s\n", root.c_str(),
+                         opened.error().describe().c_str());
+            reported = true;
+        }
+        return nullptr;
+    }
+    g_current = *opened;
+    return g_current;
+}
+
+Result<std::shared_ptr<Machine>> Machine::useFolder(const std::filesystem::path& root, const MachineConfig& config)
+{
+    auto opened = open(root, config);
+    if (!opened) {
+        return opened;
+    }
+    std::lock_guard lock(g_currentMutex);
+    g_current = *opened;
+    return opened;
+}
+
+void Machine::forgetCurrent()
+{
+    std::lock_guard lock(g_currentMutex);
+    g_current.reset();
+}
+
+std::filesystem::path Machine::drivePath(char drive) const
+{
+    switch (drive) {
+    case 'C':
+    case 'c': return m_root / "drive_c";
+    case 'Z':
+    case 'z': return "/";
+    default: return {};
+    }
+}
+
+std::string Machine::userProfileDirectory() const
+{
+    return "C:\\Users\\" + utf8ToAnsi(m_config.codePage, m_config.userName);
+}
+
+std::string Machine::currentDirectory() const
+{
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (!ec) {
+        std::filesystem::path drive = m_root / "drive_c";
+        if (inside(cwd, drive) || cwd == drive) {
+            return windowsPath(cwd);
+        }
+    }
+    return "C:\\";
+}
+
+Result<HostPath> Machine::resolve(std::string_view windowsPath) const
+{
+    auto utf8 = ansiToUtf8Strict(m_config.codePage, windowsPath);
+    if (!utf8) {
+        return utf8.error();
+    }
+    auto parsed = PathResolver::parse(*utf8, ansiToUtf8(m_config.codePage, currentDirectory()));
+    if (!parsed) {
+        return parsed.error();
+    }
+    return m_resolver->resolve(*parsed);
+}
+
+std::string Machine::windowsPath(const std::filesystem::path& hostPath) const
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(hostPath, ec).lexically_normal();
+    std::filesystem::path drive = m_root / "drive_c";
+    std::optional<std::filesystem::path> rel = absolute == drive ? std::filesystem::path() : inside(absolute, drive);
+    if (!rel) {
+        // The machine folder may itself be reached through a symbolic link (a program's own
+        // path comes back from the kernel with every link resolved).
+        std::filesystem::path canonicalDrive = std::filesystem::weakly_canonical(drive, ec);
+        if (!ec) {
+            rel = absolute == canonicalDrive ? std::filesystem::path() : inside(absolute, canonicalDrive);
+        }
+    }
+    std::string out;
+    if (rel) {
+        out = "C:\\" + rel->string();
+    } else {
+        out = "Z:" + absolute.string();
+    }
+    for (char& c : out) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    if (out.size() > 3 && out.back() == '\\') {
+        out.pop_back();
+    }
+    return utf8ToAnsi(m_config.codePage, out);
+}
+
+} // namespace machine

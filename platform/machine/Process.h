@@ -1,0 +1,18 @@
+// The running program as the machine sees it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace machine {
+
+// Called once at program start by the framework's entry point: opens the current machine and
+// holds the program's own executable with a shared lock for the life of the process, so that
+// it cannot be deleted or opened without sharing while it runs (as the platform keeps a
+// running image). Safe to call more than once.
+void attachProcess();
+
+// The host path of the running program's executable.
+std::filesystem::path executablePath();
+
+} // namespace machine

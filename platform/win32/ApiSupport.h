@@ -1,0 +1,29 @@
+// Helpers shared by the API functions: the current machine and the trace's closing fields.
+#pragma once
+
+#include "machine/Machine.h"
+#include "machine/Trace.h"
+#include "win32/Types.h"
+
+#include <memory>
+#include <string_view>
+
+namespace win32 {
+
+// The current machine; null with the last error set when there is none.
+std::shared_ptr<machine::Machine> currentMachine();
+
+// Writes `ok` as the call's result, and the last error when it failed; returns `ok`.
+BOOL finishBool(machine::TraceRecord& trace, BOOL ok);
+// Same for calls that return a count or code, failing when `failed`.
+std::int64_t finishValue(machine::TraceRecord& trace, std::int64_t value, bool failed);
+
+// Copies `text` with its terminator into a caller's buffer of `size` bytes when it fits.
+// Returns false (buffer untouched) when it does not.
+bool copyOut(std::string_view text, char* buffer, size_t size);
+
+// The position of the last path separator in ANSI text, honouring double-byte characters of
+// the machine's code page (a trail byte 0x5C is no separator); npos when there is none.
+size_t lastSeparator(std::string_view ansiPath);
+
+} // namespace win32
