@@ -1,0 +1,278 @@
+#include "UninstallerDlg.h"
+
+#include "AboutDlg.h"
+#include "FileOperationBatch.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+constexpr char kStagingFolderName[] = "$ddinstall";
+constexpr char kWizardFileName[] = "Vantrel.exe";
+constexpr char kManifestFileName[] = "Uninstallerpathtn.ini";
+// The two files that cross into the staging folder, the wizard first.
+constexpr LPCSTR kStagedNames[] = {kWizardFileName, kManifestFileName};
+
+constexpr FILEOP_FLAGS kShellCopyFlags =
+    FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR;
+
+// Joins the parts into a 260-byte path. FALSE, with the path empty, when the result would not
+// fit in 259 characters and the terminating zero.
+bool ComposePath(char (&szPath)[MAX_PATH], std::initializer_list<std::string_view> parts)
+{
+    std::size_t nLength = 0;
+    for (const std::string_view part : parts) {
+        if (part.size() > MAX_PATH - 1 - nLength) {
+            szPath[0] = '\0';
+            return false;
+        }
+        // A part may be the path itself, when something is appended to it.
+        std::memmove(szPath + nLength, part.data(), part.size());
+        nLength += part.size();
+    }
+    szPath[nLength] = '\0';
+    return true;
+}
+
+void ShowRefusal(const CString& strText)
+{
+    AfxMessageBox(strText, MB_OK | MB_ICONERROR);
+}
+
+void ShowPathTooLong(const CString& strFolder)
+{
+    ShowRefusal("The uninstall cannot start: the path of the folder " + strFolder + " is too long.");
+}
+
+// The temporary folder as the system gives it, however long, for naming it to the user.
+CString FullTempFolder()
+{
+    CString strTemp;
+    const DWORD nNeeded = GetTempPathA(0, nullptr);
+    if (nNeeded > 0) {
+        const DWORD nLength = GetTempPathA(nNeeded, strTemp.GetBuffer(static_cast<int>(nNeeded)));
+        strTemp.ReleaseBuffer(nLength < nNeeded ? static_cast<int>(nLength) : 0);
+    }
+    return strTemp;
+}
+
+// The running program's folder, however long, for naming it to the user.
+CString FullOwnFolder()
+{
+    CString strModule;
+    for (DWORD nSize = 2 * MAX_PATH; nSize <= 32768; nSize *= 2) {
+        const DWORD nLength = GetModuleFileNameA(nullptr, strModule.GetBuffer(static_cast<int>(nSize)), nSize);
+        strModule.ReleaseBuffer(nLength < nSize ? static_cast<int>(nLength) : 0);
+        if (nLength < nSize) {
+            break;
+        }
+    }
+    const int nSlash = strModule.ReverseFind('\\');
+    return nSlash < 0 ? strModule : strModule.Left(nSlash);
+}
+
+// %TEMP%\$ddinstall. FALSE, with strFolder naming the folder, when the folder followed by a
+// backslash and either staged name would not fit in a path buffer.
+bool ComposeStagingPath(char (&szStaging)[MAX_PATH], CString& strFolder)
+{
+    szStaging[0] = '\0';
+    const DWORD nTempLength = GetTempPathA(MAX_PATH, szStaging);
+    if (nTempLength >= MAX_PATH) {
+        strFolder = FullTempFolder() + kStagingFolderName;
+        return false;
+    }
+    szStaging[nTempLength] = '\0';
+    strFolder = CString(szStaging) + kStagingFolderName;
+    char szLongestStaged[MAX_PATH];
+    return ComposePath(szStaging, {szStaging, kStagingFolderName}) &&
+           ComposePath(szLongestStaged, {szStaging, "\\", kManifestFileName}) &&
+           ComposePath(szLongestStaged, {szStaging, "\\", kWizardFileName});
+}
+
+// The launcher's own folder and the two files beside it. FALSE, with strFolder naming the
+// folder, when a path would not fit in a path buffer.
+bool ComposeSourcePaths(char (&szOwnFolder)[MAX_PATH], char (&szWizardSource)[MAX_PATH],
+                        char (&szManifestSource)[MAX_PATH], CString& strFolder)
+{
+    const DWORD nModuleLength = GetModuleFileNameA(nullptr, szOwnFolder, MAX_PATH);
+    if (nModuleLength >= MAX_PATH) {
+        // Cut short by the buffer: the folder would be wrong.
+        strFolder = FullOwnFolder();
+        return false;
+    }
+    szOwnFolder[nModuleLength] = '\0';
+    PathRemoveFileSpecA(szOwnFolder);
+    strFolder = szOwnFolder;
+    return ComposePath(szWizardSource, {szOwnFolder, "\\", kWizardFileName}) &&
+           ComposePath(szManifestSource, {szOwnFolder, "\\", kManifestFileName});
+}
+
+bool IsLink(DWORD dwAttributes)
+{
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+void ShowNotTrusted(LPCSTR pszPath)
+{
+    ShowRefusal(CString("The uninstall was not started: ") + pszPath +
+                " is a symbolic link and is not trusted.");
+}
+
+// With rename on collision the shell keeps a file already lying in the staging folder and
+// renames the new copy, so a wizard or manifest left by an unfinished run, or planted there,
+// would be the one started or read. Both are removed before copying. FALSE, after telling the
+// user, when the hand-over must not go on. pszStaging has no trailing backslash.
+bool ClearStagingFolder(LPCSTR pszStaging)
+{
+    if (IsLink(GetFileAttributesA(pszStaging))) {
+        ShowNotTrusted(pszStaging);
+        return false;
+    }
+
+    char szStaged[std::size(kStagedNames)][MAX_PATH];
+    DWORD dwAttributes[std::size(kStagedNames)];
+    for (std::size_t i = 0; i < std::size(kStagedNames); ++i) {
+        // Fits: the staging path was checked to hold either name.
+        ComposePath(szStaged[i], {pszStaging, "\\", kStagedNames[i]});
+        dwAttributes[i] = GetFileAttributesA(szStaged[i]);
+        if (IsLink(dwAttributes[i])) {
+            ShowNotTrusted(szStaged[i]);
+            return false;
+        }
+    }
+
+    // The wizard goes first: while an earlier wizard still runs from here its executable
+    // cannot be removed, and that wizard still needs its manifest.
+    for (std::size_t i = 0; i < std::size(kStagedNames); ++i) {
+        if (dwAttributes[i] == INVALID_FILE_ATTRIBUTES) {
+            continue;
+        }
+        // A copy keeps its source's read-only attribute, and the wizard's clean-up leaves it.
+        SetFileAttributesA(szStaged[i], FILE_ATTRIBUTE_NORMAL);
+        if (DeleteFileA(szStaged[i])) {
+            continue;
+        }
+        if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            ShowRefusal("An uninstall is already running. Finish it before starting the uninstall again.");
+        } else {
+            ShowRefusal(CString("The uninstall was not started: ") + szStaged[i] +
+                        " is left from an earlier uninstall and cannot be removed.");
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CUninstallerDlg::CUninstallerDlg(CWnd* pParent)
+    : CDialog(IDD_UNINSTALLER_DIALOG, pParent)
+{
+    m_hIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+}
+
+CUninstallerDlg::~CUninstallerDlg() = default;
+
+BEGIN_MESSAGE_MAP(CUninstallerDlg, CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+END_MESSAGE_MAP()
+
+BOOL CUninstallerDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu != nullptr) {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    // Every path is composed before anything is touched, so a path that does not fit stops
+    // the hand-over with nothing copied or started.
+    char szStaging[MAX_PATH];
+    char szOwnFolder[MAX_PATH];
+    char szWizardSource[MAX_PATH];
+    char szManifestSource[MAX_PATH];
+    CString strFolder;
+    if (!ComposeStagingPath(szStaging, strFolder) ||
+        !ComposeSourcePaths(szOwnFolder, szWizardSource, szManifestSource, strFolder)) {
+        ShowPathTooLong(strFolder);
+        EndDialog(0);
+        return TRUE;
+    }
+
+    if (_access(szStaging, 0) != 0) {
+        CreateDirectoryA(szStaging, nullptr);
+    }
+    if (!ClearStagingFolder(szStaging)) {
+        EndDialog(0);
+        return TRUE;
+    }
+
+    ComposePath(szStaging, {szStaging, "\\"});
+    ShellCopy(szWizardSource, szStaging, this);
+    ShellCopy(szManifestSource, szStaging, this);
+
+    ComposePath(szStaging, {szStaging, kWizardFileName});
+    ShellExecuteA(nullptr, "open", szStaging, nullptr, nullptr, SW_SHOW);
+
+    // Ending here, inside the page's creation, means the page is never shown.
+    EndDialog(0);
+    return TRUE;
+}
+
+void CUninstallerDlg::ShellCopy(CString strSource, CString strDestination, CWnd* pOwner)
+{
+    CFileOperationBatch batch;
+    batch.Configure(FO_COPY, pOwner, kShellCopyFlags);
+    batch.AppendSource(strSource);
+    batch.AppendTarget(strDestination);
+    BOOL bStarted = FALSE;
+    int nShellResult = 0;
+    BOOL bAborted = FALSE;
+    batch.Run(&bStarted, &nShellResult, &bAborted);
+}
+
+void CUninstallerDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+void CUninstallerDlg::OnPaint()
+{
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CUninstallerDlg::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hIcon);
+}
