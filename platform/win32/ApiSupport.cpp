@@ -7,6 +7,55 @@
 
 namespace win32 {
 
+namespace {
+
+// Wildcard match of folded UTF-8 text: '*' any run, '?' one character.
+bool wildcardMatch(std::string_view pattern, std::string_view name)
+{
+    auto charLength = [](unsigned char lead) -> size_t {
+        return lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    };
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += charLength(static_cast<unsigned char>(name[n]));
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starN += charLength(static_cast<unsigned char>(name[starN]));
+            n = starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+} // namespace
+
+// The platform's extras: "*.*" matches every name, and "name.*" matches a name without a dot.
+bool matchesMask(const std::string& foldedPattern, const std::string& foldedName)
+{
+    if (foldedPattern == "*.*" || wildcardMatch(foldedPattern, foldedName)) {
+        return true;
+    }
+    if (foldedPattern.size() >= 2 && foldedPattern.compare(foldedPattern.size() - 2, 2, ".*") == 0 &&
+        foldedName.find('.') == std::string::npos) {
+        return wildcardMatch(std::string_view(foldedPattern).substr(0, foldedPattern.size() - 2), foldedName);
+    }
+    return false;
+}
+
+
 std::shared_ptr<machine::Machine> currentMachine()
 {
     auto machine = machine::Machine::current();

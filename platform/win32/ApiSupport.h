@@ -6,6 +6,7 @@
 #include "win32/Types.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace win32 {
@@ -25,5 +26,9 @@ bool copyOut(std::string_view text, char* buffer, size_t size);
 // The position of the last path separator in ANSI text, honouring double-byte characters of
 // the machine's code page (a trail byte 0x5C is no separator); npos when there is none.
 size_t lastSeparator(std::string_view ansiPath);
+
+// A file-search mask against a name, both folded: '*' any run, '?' one character, "*.*"
+// every name, and "name.*" also a name without a dot.
+bool matchesMask(const std::string& foldedMask, const std::string& foldedName);
 
 } // namespace win32
