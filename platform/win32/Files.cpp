@@ -127,7 +127,8 @@ machine::Result<std::vector<WIN32_FIND_DATAA>> search(const machine::Machine& m,
     }
     auto dir = m.resolve(folder);
     if (!dir) {
-        return dir.error();
+        // A file named as the folder to search is a path that leads nowhere.
+        return dir.error().is(machine::Reason::InvalidName) ? machine::Error(machine::Reason::PathNotFound, folder) : dir.error();
     }
     if (!dir->exists || !S_ISDIR(dir->st.st_mode)) {
         struct stat target = {};
@@ -458,12 +459,17 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LPLONG lpDistanceToMove
                                 ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*lpDistanceToMoveHigh)) << 32) |
                                                             static_cast<std::uint32_t>(lDistanceToMove))
                                 : lDistanceToMove;
-    auto base = object->file().seek(0, static_cast<int>(dwMoveMethod));
+    // The base is read without moving, so a refused seek leaves the position alone.
+    machine::Result<std::int64_t> base = std::int64_t(0);
+    if (dwMoveMethod == FILE_CURRENT) {
+        base = object->file().seek(0, FILE_CURRENT);
+    } else if (dwMoveMethod == FILE_END) {
+        base = object->file().size();
+    }
     if (!base) {
         return failed(win32::toWindowsError(base.error()));
     }
     if (*base + distance < 0) {
-        (void)object->file().seek(*base, FILE_BEGIN);
         return failed(ERROR_NEGATIVE_SEEK);
     }
     auto position = object->file().seek(*base + distance, FILE_BEGIN);
