@@ -149,6 +149,7 @@ private:
     int runOne(const Item& item, const std::string& destination);
     std::optional<HostPath> destinationFor(const Item& item, const HostPath& source, const std::string& destination, int& rc);
     std::string freeName(const HostPath& taken) const;
+    machine::Result<HostPath> ensureFolder(const std::string& windowsPath);
     machine::Status copyTree(const HostPath& from, const HostPath& to);
     machine::Status deleteTree(const HostPath& path);
 
@@ -157,7 +158,6 @@ private:
     std::string m_errors = "[";
     bool m_didSomething = false;
     bool m_multipleSources = false;
-    std::error_code m_ec;
 };
 
 const char* FileOperation::verb() const
@@ -263,22 +263,60 @@ std::optional<HostPath> FileOperation::destinationFor(const Item& item, const Ho
         intoFolder = (dest && isFolder(*dest)) || endsWithSeparator || m_multipleSources;
         windowsTarget = destination;
     }
+    if (intoFolder) {
+        // FOF_NOCONFIRMMKDIR or not, there is nobody to ask: the folder is made.
+        auto folder = ensureFolder(windowsTarget);
+        if (!folder) {
+            rc = fail(windowsTarget, folder.error());
+            return std::nullopt;
+        }
+        return lstatPath(folder->host + "/" + source.name);
+    }
+    size_t split = win32::lastSeparator(windowsTarget);
+    if (split != std::string::npos && split > 0) {
+        if (auto parent = ensureFolder(windowsTarget.substr(0, split + 1)); !parent) {
+            rc = fail(windowsTarget, parent.error());
+            return std::nullopt;
+        }
+    }
     auto resolved = m_machine.resolve(windowsTarget);
     if (!resolved) {
         rc = fail(windowsTarget, resolved.error());
         return std::nullopt;
     }
-    if (intoFolder) {
-        if (!resolved->exists) {
-            // FOF_NOCONFIRMMKDIR or not, there is nobody to ask: the folder is made.
-            if (auto made = std::filesystem::create_directories(resolved->host, m_ec); !made && m_ec) {
-                rc = fail(windowsTarget, machine::Error(m_ec.value(), resolved->host));
-                return std::nullopt;
-            }
-        }
-        return lstatPath(resolved->host + "/" + source.name);
-    }
     return *resolved;
+}
+
+machine::Result<HostPath> FileOperation::ensureFolder(const std::string& windowsPath)
+{
+    auto resolved = m_machine.resolve(windowsPath);
+    if (!resolved && resolved.error().is(machine::Reason::PathNotFound)) {
+        std::string trimmed = windowsPath;
+        while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/')) {
+            trimmed.pop_back();
+        }
+        size_t split = win32::lastSeparator(trimmed);
+        if (split == std::string::npos || split == 0) {
+            return resolved;
+        }
+        if (auto parent = ensureFolder(trimmed.substr(0, split + 1)); !parent) {
+            return parent;
+        }
+        resolved = m_machine.resolve(windowsPath);
+    }
+    if (!resolved) {
+        return resolved;
+    }
+    if (!resolved->exists) {
+        if (auto made = machine::FileSystem::createDirectory(m_machine, *resolved); !made) {
+            return made.error();
+        }
+        resolved->exists = ::lstat(resolved->host.c_str(), &resolved->st) == 0;
+    }
+    if (!isFolder(*resolved)) {
+        return machine::Error(machine::Reason::PathNotFound, windowsPath);
+    }
+    return resolved;
 }
 
 int FileOperation::runOne(const Item& item, const std::string& destination)

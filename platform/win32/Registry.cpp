@@ -84,11 +84,9 @@ std::string toCaller(const machine::RegistryValue& value)
     if (!machine::regtype::isText(value.type)) {
         return value.data;
     }
+    // A multi-string is kept as its entries, each with its zero; one more closes the list.
     std::string out = machine::utf8ToAnsi(std::string_view(value.data));
     out += '\0';
-    if (value.type == machine::regtype::MultiString) {
-        out += '\0';
-    }
     return out;
 }
 
@@ -105,6 +103,11 @@ std::string fromCaller(DWORD type, const BYTE* data, DWORD size)
         if (bytes.size() == 1 && bytes[0] == '\0') {
             bytes = {};
         }
+        std::string entries = machine::ansiToUtf8(bytes);
+        if (!entries.empty() && entries.back() != '\0') {
+            entries += '\0';
+        }
+        return entries;
     } else {
         return std::string(bytes);
     }

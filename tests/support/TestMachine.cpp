@@ -39,7 +39,8 @@ std::filesystem::path makeTempFolder()
 TestMachine::TestMachine() : TestMachine(Options{}) {}
 
 TestMachine::TestMachine(const Options& options)
-    : m_root(makeTempFolder()), m_savedMachineEnv(getEnv("VANTREL_MACHINE")), m_savedTraceEnv(getEnv("VANTREL_TRACE"))
+    : m_root(makeTempFolder()), m_savedMachineEnv(getEnv("VANTREL_MACHINE")), m_savedTraceEnv(getEnv("VANTREL_TRACE")),
+      m_savedOpenerEnv(getEnv("VANTREL_OPENER"))
 {
     auto opened = machine::Machine::useFolder(m_root / "machine", options.config);
     if (!opened) {
@@ -49,6 +50,7 @@ TestMachine::TestMachine(const Options& options)
     m_machine = *opened;
     m_root = m_machine->root().parent_path();
     ::setenv("VANTREL_MACHINE", m_machine->root().c_str(), 1);
+    ::setenv("VANTREL_OPENER", "none", 1);
     if (options.trace) {
         ::setenv("VANTREL_TRACE", "1", 1);
     } else {
@@ -60,6 +62,7 @@ TestMachine::~TestMachine()
 {
     restoreEnv("VANTREL_MACHINE", m_savedMachineEnv);
     restoreEnv("VANTREL_TRACE", m_savedTraceEnv);
+    restoreEnv("VANTREL_OPENER", m_savedOpenerEnv);
     m_machine.reset();
     machine::Machine::forgetCurrent();
     std::error_code ec;

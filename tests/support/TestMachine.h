@@ -2,7 +2,8 @@
 //
 // Construction creates the machine (default layout and registry), makes it the current
 // machine of this process, and sets VANTREL_MACHINE (and VANTREL_TRACE=1 unless asked not to)
-// so that child processes use the same machine. Destruction restores both variables, drops
+// so that child processes use the same machine, and VANTREL_OPENER=none so that no test hands a
+// URL or document to the desktop. Destruction restores the variables, drops
 // the machine and removes the folder. One TestMachine at a time per process.
 #pragma once
 
@@ -53,4 +54,5 @@ private:
     std::shared_ptr<machine::Machine> m_machine;
     std::optional<std::string> m_savedMachineEnv;
     std::optional<std::string> m_savedTraceEnv;
+    std::optional<std::string> m_savedOpenerEnv;
 };
