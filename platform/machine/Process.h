@@ -15,4 +15,9 @@ void attachProcess();
 // The host path of the running program's executable.
 std::filesystem::path executablePath();
 
+// For tests that run a program's code in-process: the executable path reported from now on
+// (GetModuleFileNameA), so that the program finds its files in a test machine. An empty path
+// goes back to the real one. Tests only.
+void setExecutablePathForTests(const std::filesystem::path& hostPath);
+
 } // namespace machine
