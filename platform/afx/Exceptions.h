@@ -19,10 +19,17 @@ public:
     virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
     // Shows the error text in a message box; returns the box's answer.
     virtual int ReportError(UINT nType = 0x30 /* MB_ICONEXCLAMATION */, UINT nMessageID = 0);
+
+protected:
+    // FALSE for the one preallocated memory exception, which must be thrown even when
+    // nothing more can be allocated.
+    bool m_bAutoDelete = true;
 };
 
 class CMemoryException : public CException {
 public:
+    CMemoryException() = default;
+    explicit CMemoryException(bool bAutoDelete) { m_bAutoDelete = bAutoDelete; }
     BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 };
 

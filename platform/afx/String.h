@@ -95,7 +95,6 @@ public:
 
 private:
     std::string m_str;
-    std::size_t m_bufferLength = 0;  // length asked for by GetBuffer, for ReleaseBuffer
 };
 
 CString operator+(const CString& a, const CString& b);

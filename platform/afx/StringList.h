@@ -64,5 +64,5 @@ private:
     Node* m_pFree = nullptr;
     INT_PTR m_nCount = 0;
     INT_PTR m_nBlockSize;
-    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
 };

@@ -1,0 +1,98 @@
+// The framework's entry point: the program's own code starts in its application object's
+// InitInstance, as on the platform.
+#include "afx/Automation.h"
+#include "afx/DriveSession.h"
+#include "afx/HostApplication.h"
+#include "afx/MessageBoxes.h"
+#include "afx/ModalStack.h"
+#include "afx/UiThread.h"
+#include "afx/WinApp.h"
+#include "machine/Process.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+constexpr int kCannotStart = 2;
+constexpr int kAutomationFailed = 3;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    machine::attachProcess();
+    const std::string program = machine::executablePath().filename().string();
+
+    const char* scriptPath = std::getenv("VANTREL_AUTOMATION");
+    const bool automated = scriptPath != nullptr && *scriptPath != '\0';
+    std::optional<afx::Automation> script;
+    if (automated) {
+        std::string error;
+        script = afx::Automation::Load(scriptPath, program, error);
+        if (!script) {
+            std::cerr << program << ": " << error << std::endl;
+            return kCannotStart;
+        }
+    }
+
+    const std::optional<std::string> platform = afx::HostApplication::ChoosePlatform(automated);
+    if (!platform) {
+        std::cerr << program
+                  << ": no display to show the program on. Set DISPLAY (or WAYLAND_DISPLAY), run it "
+                     "with QT_QPA_PLATFORM=offscreen, or give an automation script in VANTREL_AUTOMATION."
+                  << std::endl;
+        return kCannotStart;
+    }
+    std::unique_ptr<QApplication> app = afx::HostApplication::Create(argc, argv, *platform);
+    if (!app) {
+        std::cerr << program << ": the user interface could not be started" << std::endl;
+        return kCannotStart;
+    }
+
+    CWinApp* theApp = AfxGetApp();
+    if (theApp == nullptr) {
+        std::cerr << program << ": the program has no application object" << std::endl;
+        return kCannotStart;
+    }
+
+    bool automationFailed = false;
+    auto runProgram = [&] {
+        if (theApp->InitInstance()) {
+            // A program that keeps running after start-up ends when its last window closes.
+            QApplication::setQuitOnLastWindowClosed(true);
+            if (!QApplication::topLevelWidgets().isEmpty()) {
+                QApplication::exec();
+            }
+        }
+    };
+    if (script) {
+        // Nobody can answer on a headless run: when the script is done and a dialog is still
+        // open, the run ends instead of waiting for ever.
+        const bool headless = !afx::MessageBoxes::PersonCanAnswer() && *platform == "offscreen";
+        afx::DriveSession::Run(
+            runProgram,
+            [&](afx::testing::Driver& driver) {
+                if (!script->Run(driver, std::cout, std::cerr)) {
+                    automationFailed = true;
+                    afx::UiThread::Post([] { afx::ModalStack::EndAll(IDABORT); });
+                    return;
+                }
+                driver.Sync();
+                if (headless && driver.ActiveDialog() != nullptr && !afx::DriveSession::BodyFinished()) {
+                    std::cerr << "automation: " << program
+                              << ": the script ended while a dialog was still open; ending it" << std::endl;
+                    automationFailed = true;
+                }
+            },
+            headless);
+    } else {
+        runProgram();
+    }
+
+    // The program does not end under a running worker.
+    afx::WaitForWorkers();
+    const int code = theApp->ExitInstance();
+    std::cout.flush();
+    return automationFailed ? kAutomationFailed : code;
+}

@@ -1,0 +1,49 @@
+// Internal: the window of a dialog built from a template, with the platform's dialog manager
+// behaviour: keyboard navigation (Tab, Enter, Escape, Space, Alt+Space), the default button,
+// the close box and the default processing of a dialog (WM_CLOSE becomes IDCANCEL).
+#pragma once
+
+#include "afx/Resources.h"
+#include "afx/WindowBridge.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace afx {
+
+class DialogWindow : public QWidget, public NativeWindow {
+public:
+    DialogWindow(const DialogTemplate& tmpl, QWidget* owner);
+    ~DialogWindow() override;
+
+    // Creates the template's controls in template order, with the dialog's font.
+    void CreateControls(const DialogTemplate& tmpl);
+    // Focus to the first visible, enabled tab stop in template order.
+    void FocusFirstTabStop();
+    // The controls in template order.
+    std::vector<NativeWindow*> Controls() const;
+    // Moves the focus to the next (or previous) tab stop, wrapping around.
+    void MoveFocus(bool forward);
+
+    LRESULT DefProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ApplyText(const QString& text) override { setWindowTitle(text); }
+
+private:
+    bool HandleKey(QKeyEvent* event);
+    void PressEnter();
+    NativeWindow* FocusedControl() const;
+    NativeWindow* ControlById(int id) const;
+
+    HFONT m_hDialogFont = nullptr;  // owned: deleted with the window
+    int m_defId = 0;                // DM_SETDEFID; 0 until set
+};
+
+}  // namespace afx

@@ -1,0 +1,263 @@
+#include "afx/GdiTable.h"
+
+#include "afx/WinUser.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace afx {
+namespace {
+
+// GDI objects may be made on any thread (a worker building a font); drawing happens on the
+// user-interface thread. One lock guards both tables.
+std::mutex& Lock()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<void*, std::unique_ptr<GdiData>>& Objects()
+{
+    static std::map<void*, std::unique_ptr<GdiData>> objects;
+    return objects;
+}
+
+std::map<void*, std::unique_ptr<IconData>>& Icons()
+{
+    static std::map<void*, std::unique_ptr<IconData>> icons;
+    return icons;
+}
+
+constexpr const char* kHostSansFace = "DejaVu Sans";
+
+bool IsDialogFace(std::string face)
+{
+    std::transform(face.begin(), face.end(), face.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const char* const faces[] = {"",        "ms shell dlg", "ms shell dlg 2", "ms sans serif",
+                                        "tahoma",  "segoe ui",     "arial",          "microsoft sans serif",
+                                        "system",  "helv",         "verdana"};
+    return std::find_if(std::begin(faces), std::end(faces), [&](const char* f) { return face == f; }) !=
+           std::end(faces);
+}
+
+}  // namespace
+
+QImage IconData::At(int w, int h) const
+{
+    if (images.empty()) {
+        return {};
+    }
+    const QImage* best = &images.front();
+    for (const QImage& image : images) {
+        auto score = [&](const QImage& i) { return std::abs(i.width() - w) + std::abs(i.height() - h); };
+        if (score(image) < score(*best) || (score(image) == score(*best) && image.depth() > best->depth())) {
+            best = &image;
+        }
+    }
+    if (best->width() == w && best->height() == h) {
+        return *best;
+    }
+    return best->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+HGDIOBJ GdiTable::Add(std::unique_ptr<GdiData> data)
+{
+    std::lock_guard lock(Lock());
+    void* handle = data.get();
+    Objects().emplace(handle, std::move(data));
+    return handle;
+}
+
+GdiData* GdiTable::Find(HGDIOBJ handle)
+{
+    std::lock_guard lock(Lock());
+    auto it = Objects().find(handle);
+    return it == Objects().end() ? nullptr : it->second.get();
+}
+
+GdiData* GdiTable::Find(HGDIOBJ handle, GdiKind kind)
+{
+    GdiData* data = Find(handle);
+    return data != nullptr && data->kind == kind ? data : nullptr;
+}
+
+bool GdiTable::Remove(HGDIOBJ handle)
+{
+    std::lock_guard lock(Lock());
+    auto it = Objects().find(handle);
+    if (it == Objects().end() || it->second->stock) {
+        return false;
+    }
+    Objects().erase(it);
+    return true;
+}
+
+HICON GdiTable::AddIcon(std::unique_ptr<IconData> icon)
+{
+    std::lock_guard lock(Lock());
+    void* handle = icon.get();
+    Icons().emplace(handle, std::move(icon));
+    return static_cast<HICON>(handle);
+}
+
+IconData* GdiTable::FindIcon(HICON handle)
+{
+    std::lock_guard lock(Lock());
+    auto it = Icons().find(handle);
+    return it == Icons().end() ? nullptr : it->second.get();
+}
+
+bool GdiTable::RemoveIcon(HICON handle)
+{
+    std::lock_guard lock(Lock());
+    auto it = Icons().find(handle);
+    if (it == Icons().end() || it->second->shared) {
+        return false;
+    }
+    Icons().erase(it);
+    return true;
+}
+
+HGDIOBJ GdiTable::Stock(int index)
+{
+    static const std::map<int, HGDIOBJ> stock = [] {
+        std::map<int, HGDIOBJ> table;
+        auto brush = [&](int i, COLORREF c) {
+            auto d = std::make_unique<GdiData>();
+            d->kind = GdiKind::Brush;
+            d->stock = true;
+            d->color = c;
+            table[i] = Add(std::move(d));
+        };
+        auto pen = [&](int i, int style, COLORREF c) {
+            auto d = std::make_unique<GdiData>();
+            d->kind = GdiKind::Pen;
+            d->stock = true;
+            d->penStyle = style;
+            d->color = c;
+            table[i] = Add(std::move(d));
+        };
+        brush(WHITE_BRUSH, 0xFFFFFF);
+        brush(LTGRAY_BRUSH, 0xC0C0C0);
+        brush(GRAY_BRUSH, 0x808080);
+        brush(DKGRAY_BRUSH, 0x404040);
+        brush(BLACK_BRUSH, 0x000000);
+        brush(NULL_BRUSH, 0xFFFFFFFF);
+        pen(WHITE_PEN, PS_SOLID, 0xFFFFFF);
+        pen(BLACK_PEN, PS_SOLID, 0x000000);
+        pen(NULL_PEN, PS_NULL, 0);
+        auto font = std::make_unique<GdiData>();
+        font->kind = GdiKind::Font;
+        font->stock = true;
+        font->logFont.lfHeight = -11;
+        font->logFont.lfWeight = FW_NORMAL;
+        font->font = HostFont(font->logFont);
+        table[DEFAULT_GUI_FONT] = Add(std::move(font));
+        return table;
+    }();
+    auto it = stock.find(index);
+    return it == stock.end() ? nullptr : it->second;
+}
+
+HBRUSH GdiTable::SysColorBrush(int index)
+{
+    static std::map<int, HGDIOBJ> brushes;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    auto it = brushes.find(index);
+    if (it != brushes.end()) {
+        return static_cast<HBRUSH>(it->second);
+    }
+    auto d = std::make_unique<GdiData>();
+    d->kind = GdiKind::Brush;
+    d->stock = true;
+    d->color = SysColor(index);
+    HGDIOBJ handle = Add(std::move(d));
+    brushes[index] = handle;
+    return static_cast<HBRUSH>(handle);
+}
+
+QColor ToQColor(COLORREF color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+COLORREF FromQColor(const QColor& color)
+{
+    return static_cast<COLORREF>(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+// The platform's classic system colours, so that pages look the same on every host.
+DWORD SysColor(int index)
+{
+    switch (index) {
+    case COLOR_WINDOW: return 0xFFFFFF;
+    case COLOR_WINDOWFRAME: return 0x646464;
+    case COLOR_WINDOWTEXT: return 0x000000;
+    case COLOR_HIGHLIGHT: return 0xD77800;
+    case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
+    case COLOR_BTNFACE: return 0xF0F0F0;
+    case COLOR_BTNSHADOW: return 0xA0A0A0;
+    case COLOR_GRAYTEXT: return 0x6D6D6D;
+    case COLOR_BTNTEXT: return 0x000000;
+    case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
+    case COLOR_3DDKSHADOW: return 0x696969;
+    case COLOR_3DLIGHT: return 0xE3E3E3;
+    case COLOR_BACKGROUND: return 0x000000;
+    case COLOR_ACTIVECAPTION: return 0xD1B499;
+    case COLOR_SCROLLBAR: return 0xC8C8C8;
+    default: return 0x000000;
+    }
+}
+
+QFont HostFont(const LOGFONTA& lf)
+{
+    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+    QFont font(IsDialogFace(face) ? QString::fromLatin1(kHostSansFace) : QString::fromLatin1(face.c_str()));
+    font.setStyleHint(QFont::SansSerif);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    // A negative height is the character height (the em); a positive one the cell height,
+    // which includes the internal leading: scale it down by the host face's line height.
+    int pixels = 11;
+    if (lf.lfHeight < 0) {
+        pixels = -lf.lfHeight;
+    } else if (lf.lfHeight > 0) {
+        QFont probe = font;
+        probe.setPixelSize(100);
+        QFontMetrics metrics(probe);
+        const double ratio = 100.0 / std::max(1, metrics.ascent() + metrics.descent());
+        pixels = std::max(1, static_cast<int>(std::lround(lf.lfHeight * ratio)));
+    }
+    font.setPixelSize(pixels);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight, 100, 900)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    if (lf.lfWidth > 0) {
+        // An average character width asks for stretched or condensed glyphs.
+        QFontMetrics metrics(font);
+        const int natural = std::max(1, metrics.averageCharWidth());
+        font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / natural)), 50, 200));
+    }
+    if (lf.lfQuality == NONANTIALIASED_QUALITY) {
+        font.setStyleStrategy(QFont::NoAntialias);
+    }
+    return font;
+}
+
+QFont DialogFont(const char* face, int points)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(points <= 0 ? 8 : points, 96, 72);
+    lf.lfWeight = FW_NORMAL;
+    std::strncpy(lf.lfFaceName, face != nullptr ? face : "", sizeof lf.lfFaceName - 1);
+    return HostFont(lf);
+}
+
+}  // namespace afx

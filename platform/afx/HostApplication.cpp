@@ -1,0 +1,84 @@
+#include "afx/HostApplication.h"
+
+#include "afx/GdiTable.h"
+#include "afx/UiThread.h"
+#include "afx/WinUser.h"
+#include "win32/Shell.h"
+
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <cstdlib>
+
+namespace afx {
+namespace {
+
+bool HasEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+void ShowFileOperationError(HWND owner, LPCSTR title, LPCSTR message)
+{
+    MessageBoxA(owner, message, title, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+std::optional<std::string> HostApplication::ChoosePlatform(bool headlessAllowed)
+{
+    if (HasEnv("QT_QPA_PLATFORM")) {
+        return std::string(std::getenv("QT_QPA_PLATFORM"));
+    }
+    if (HasEnv("DISPLAY")) {
+        return std::string("xcb");
+    }
+    if (HasEnv("WAYLAND_DISPLAY")) {
+        return std::string("wayland");
+    }
+    if (headlessAllowed) {
+        return std::string("offscreen");
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<QApplication> HostApplication::Create(int& argc, char** argv, const std::string& platform)
+{
+    // One device pixel per pixel, whatever the screen says.
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qputenv("QT_FONT_DPI", "96");
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    Install();
+    return app;
+}
+
+void HostApplication::Install()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The platform's classic colours, not the host theme's.
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Window, ToQColor(SysColor(COLOR_3DFACE)));
+    palette.setColor(QPalette::Button, ToQColor(SysColor(COLOR_3DFACE)));
+    palette.setColor(QPalette::Base, ToQColor(SysColor(COLOR_WINDOW)));
+    palette.setColor(QPalette::WindowText, ToQColor(SysColor(COLOR_WINDOWTEXT)));
+    palette.setColor(QPalette::ButtonText, ToQColor(SysColor(COLOR_BTNTEXT)));
+    palette.setColor(QPalette::Text, ToQColor(SysColor(COLOR_WINDOWTEXT)));
+    palette.setColor(QPalette::Highlight, ToQColor(SysColor(COLOR_HIGHLIGHT)));
+    palette.setColor(QPalette::HighlightedText, ToQColor(SysColor(COLOR_HIGHLIGHTTEXT)));
+    palette.setColor(QPalette::Disabled, QPalette::Text, ToQColor(SysColor(COLOR_GRAYTEXT)));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, ToQColor(SysColor(COLOR_GRAYTEXT)));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, ToQColor(SysColor(COLOR_GRAYTEXT)));
+    QApplication::setPalette(palette);
+    QApplication::setFont(DialogFont("MS Shell Dlg", 8));
+    QApplication::setQuitOnLastWindowClosed(false);
+    UiThread::Attach();
+    SetFileOperationErrorSink(&ShowFileOperationError);
+}
+
+}  // namespace afx

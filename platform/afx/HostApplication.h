@@ -1,0 +1,26 @@
+// Internal: the Qt application of a program or a test process. One widget style (Fusion),
+// device pixel ratio 1 and fixed system colours, so that what tests grab is the same on
+// every machine. The platform: QT_QPA_PLATFORM when set; else xcb with an X display, wayland
+// with only a Wayland display, offscreen with none.
+#pragma once
+
+#include <QApplication>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace afx {
+
+class HostApplication {
+public:
+    // The Qt platform to use; none when there is no display, QT_QPA_PLATFORM is not set
+    // and `headlessAllowed` is false (nobody could see or drive the program).
+    static std::optional<std::string> ChoosePlatform(bool headlessAllowed);
+    // Sets the environment for the platform and creates the application.
+    static std::unique_ptr<QApplication> Create(int& argc, char** argv, const std::string& platform);
+    // Style, palette, the cross-thread receiver and the shell's error sink.
+    static void Install();
+};
+
+}  // namespace afx

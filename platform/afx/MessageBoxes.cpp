@@ -1,0 +1,167 @@
+#include "afx/MessageBoxes.h"
+
+#include "afx/UiThread.h"
+#include "afx/WindowBridge.h"
+#include "machine/CodePage.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <atomic>
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+namespace afx {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::deque<int> answers;
+    std::vector<testing::MessageBoxRecord> records;
+};
+
+State& GetState()
+{
+    static State state;
+    return state;
+}
+
+std::atomic<bool> g_driven{false};
+
+std::vector<int> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+const char* ButtonText(int id)
+{
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "&Abort";
+    case IDRETRY: return "&Retry";
+    case IDIGNORE: return "&Ignore";
+    case IDYES: return "&Yes";
+    case IDNO: return "&No";
+    default: return "?";
+    }
+}
+
+int AskPerson(HWND owner, const QString& text, const QString& caption, UINT type)
+{
+    NativeWindow* ownerWindow = WindowBridge::Find(owner);
+    QMessageBox box(ownerWindow != nullptr ? ownerWindow->Widget() : nullptr);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const std::vector<int> buttons = ButtonsOf(type);
+    const int defaultAnswer = MessageBoxes::DefaultAnswer(type);
+    std::vector<std::pair<QAbstractButton*, int>> map;
+    for (int id : buttons) {
+        QPushButton* button = box.addButton(QString::fromLatin1(ButtonText(id)), QMessageBox::AcceptRole);
+        map.emplace_back(button, id);
+        if (id == defaultAnswer) {
+            box.setDefaultButton(button);
+        }
+        if (id == IDCANCEL || (buttons.size() == 1)) {
+            box.setEscapeButton(button);
+        }
+    }
+    box.exec();
+    for (const auto& [button, id] : map) {
+        if (box.clickedButton() == button) {
+            return id;
+        }
+    }
+    return IDCANCEL;
+}
+
+}  // namespace
+
+int MessageBoxes::DefaultAnswer(UINT type)
+{
+    const std::vector<int> buttons = ButtonsOf(type);
+    const std::size_t index = ((type & MB_DEFMASK) >> 8);
+    return buttons[index < buttons.size() ? index : 0];
+}
+
+bool MessageBoxes::PersonCanAnswer()
+{
+    if (g_driven.load()) {
+        return false;
+    }
+    const QString platform = QGuiApplication::platformName();
+    return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void MessageBoxes::SetDriven(bool driven)
+{
+    g_driven.store(driven);
+}
+
+void MessageBoxes::QueueAnswer(int answer)
+{
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    s.answers.push_back(answer);
+}
+
+std::vector<testing::MessageBoxRecord> MessageBoxes::Records()
+{
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    return s.records;
+}
+
+std::vector<testing::MessageBoxRecord> MessageBoxes::TakeRecords()
+{
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    return std::exchange(s.records, {});
+}
+
+int MessageBoxes::Show(HWND owner, const std::string& textAnsi, const std::string& captionAnsi, UINT type)
+{
+    testing::MessageBoxRecord record;
+    record.caption = machine::ansiToUtf8(captionAnsi);
+    record.text = machine::ansiToUtf8(textAnsi);
+    record.type = type;
+    std::optional<int> queued;
+    {
+        State& s = GetState();
+        std::lock_guard lock(s.mutex);
+        if (!s.answers.empty()) {
+            queued = s.answers.front();
+            s.answers.pop_front();
+        }
+    }
+    if (queued) {
+        record.answer = *queued;
+    } else if (QGuiApplication::instance() != nullptr && PersonCanAnswer()) {
+        record.answer = AskPerson(owner, QString::fromStdString(record.text), QString::fromStdString(record.caption), type);
+    } else {
+        record.answer = DefaultAnswer(type);
+        std::cerr << "message box \"" << record.caption << "\": " << record.text << " -> " << record.answer << std::endl;
+    }
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    s.records.push_back(record);
+    return record.answer;
+}
+
+}  // namespace afx

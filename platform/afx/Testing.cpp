@@ -1,0 +1,573 @@
+#include "afx/Testing.h"
+
+#include "afx/Dialog.h"
+#include "afx/DialogWindow.h"
+#include "afx/DriveSession.h"
+#include "afx/HostApplication.h"
+#include "afx/ListViewWindow.h"
+#include "afx/MessageBoxes.h"
+#include "afx/ModalStack.h"
+#include "afx/UiThread.h"
+#include "afx/WindowBridge.h"
+#include "machine/CodePage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <sstream>
+#include <thread>
+
+namespace afx {
+namespace {
+
+std::atomic<bool> g_bodyFinished{false};
+
+DialogWindow* ActiveWindow()
+{
+    // The innermost running dialog that is on screen.
+    std::vector<HWND> all = ModalStack::All();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* window = dynamic_cast<DialogWindow*>(WindowBridge::Find(*it));
+        if (window != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+NativeWindow* ControlOf(DialogWindow* dialog, int id)
+{
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    for (NativeWindow* control : dialog->Controls()) {
+        if (control->Id() == id) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+bool ControlVisible(const NativeWindow& control)
+{
+    return control.Widget() != nullptr && control.Widget()->isVisible();
+}
+
+void PostClick(QWidget* widget, QPoint local, Qt::MouseButton button)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(local));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(local), global, button, button, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(local), global, button, Qt::NoButton, Qt::NoModifier));
+}
+
+struct KeySpec {
+    int key;
+    QString text;
+};
+
+KeySpec KeyOf(UINT vk)
+{
+    switch (vk) {
+    case VK_RETURN: return {Qt::Key_Return, QStringLiteral("\r")};
+    case VK_ESCAPE: return {Qt::Key_Escape, QString(QChar(0x1B))};
+    case VK_TAB: return {Qt::Key_Tab, QStringLiteral("\t")};
+    case VK_SPACE: return {Qt::Key_Space, QStringLiteral(" ")};
+    case VK_BACK: return {Qt::Key_Backspace, QString()};
+    case VK_LEFT: return {Qt::Key_Left, QString()};
+    case VK_RIGHT: return {Qt::Key_Right, QString()};
+    case VK_UP: return {Qt::Key_Up, QString()};
+    case VK_DOWN: return {Qt::Key_Down, QString()};
+    case VK_F1: return {Qt::Key_F1, QString()};
+    case VK_F4: return {Qt::Key_F4, QString()};
+    default:
+        if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+            return {static_cast<int>(vk), QString(QChar(static_cast<char16_t>(vk >= 'A' && vk <= 'Z' ? vk + 32 : vk)))};
+        }
+        return {0, QString()};
+    }
+}
+
+QWidget* KeyTarget(DialogWindow* dialog)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == dialog || dialog->isAncestorOf(focus))) {
+        return focus;
+    }
+    return dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+}
+
+std::string JsonString(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+QMenu* OpenSystemMenu()
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    auto* menu = qobject_cast<QMenu*>(popup);
+    return menu != nullptr && menu->objectName() == QLatin1String("afx-system-menu") ? menu : nullptr;
+}
+
+}  // namespace
+
+// ---- Session
+
+bool DriveSession::BodyFinished()
+{
+    return g_bodyFinished.load();
+}
+
+void DriveSession::Run(const std::function<void()>& body, const testing::DriveFn& drive, bool endOpenDialogs)
+{
+    g_bodyFinished = false;
+    MessageBoxes::SetDriven(true);
+    std::atomic<bool> driveDone{false};
+    std::exception_ptr failure;
+    std::thread driver([&] {
+        try {
+            testing::Driver d;
+            drive(d);
+            if (endOpenDialogs) {
+                // Let what the drive function posted last take effect first.
+                for (int i = 0; i < 3; ++i) {
+                    d.Sync();
+                }
+                UiThread::Post([] { ModalStack::EndAll(static_cast<int>(testing::kNotEndedByDriver)); });
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            UiThread::Post([] { ModalStack::EndAll(static_cast<int>(testing::kNotEndedByDriver)); });
+        }
+        driveDone = true;
+        UiThread::Post([] {});  // wakes the user-interface thread
+    });
+    body();
+    g_bodyFinished = true;
+    while (!driveDone.load()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    driver.join();
+    QCoreApplication::processEvents();
+    MessageBoxes::SetDriven(false);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+namespace testing {
+
+void EnsureApplication()
+{
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    static int argc = 1;
+    static char name[] = "afx-test";
+    static char* argv[] = {name, nullptr};
+    const std::optional<std::string> platform = HostApplication::ChoosePlatform(true);
+    static std::unique_ptr<QApplication> app = HostApplication::Create(argc, argv, platform.value_or("offscreen"));
+}
+
+const ControlState* WindowState::Control(int id) const
+{
+    for (const ControlState& control : controls) {
+        if (control.id == id) {
+            return &control;
+        }
+    }
+    return nullptr;
+}
+
+std::string WindowState::ToJson() const
+{
+    std::ostringstream out;
+    out << "{\"title\":" << JsonString(title) << ",\"visible\":" << (visible ? "true" : "false") << ",\"client\":["
+        << clientWidth << "," << clientHeight << "],\"controls\":[";
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const ControlState& c = controls[i];
+        out << (i == 0 ? "" : ",") << "{\"id\":" << c.id << ",\"class\":" << JsonString(c.className)
+            << ",\"text\":" << JsonString(c.text) << ",\"visible\":" << (c.visible ? "true" : "false")
+            << ",\"enabled\":" << (c.enabled ? "true" : "false") << ",\"focused\":" << (c.focused ? "true" : "false")
+            << ",\"rect\":[" << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom << "]";
+        if (c.className == "SysListView32") {
+            out << ",\"columns\":[";
+            for (std::size_t k = 0; k < c.columns.size(); ++k) {
+                out << (k == 0 ? "" : ",") << JsonString(c.columns[k]);
+            }
+            out << "],\"rows\":[";
+            for (std::size_t r = 0; r < c.rows.size(); ++r) {
+                out << (r == 0 ? "" : ",") << "[";
+                for (std::size_t k = 0; k < c.rows[r].size(); ++k) {
+                    out << (k == 0 ? "" : ",") << JsonString(c.rows[r][k]);
+                }
+                out << "]";
+            }
+            out << "]";
+        }
+        out << "}";
+    }
+    out << "]}";
+    return out.str();
+}
+
+Driver::Driver() = default;
+Driver::~Driver() = default;
+
+void Driver::SetTimeout(std::chrono::milliseconds timeout)
+{
+    m_timeout = timeout;
+}
+
+bool Driver::WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_timeout;
+    for (;;) {
+        const bool finished = DriveSession::BodyFinished();
+        if (UiThread::Call(condition, false)) {
+            return true;
+        }
+        // Once the code under test has returned, nothing can change any more.
+        if (finished || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Driver::Sync()
+{
+    UiThread::Invoke([] {});
+}
+
+bool Driver::WaitForDialog(std::string_view titleUtf8)
+{
+    const std::string title(titleUtf8);
+    return WaitUntil([&] {
+        DialogWindow* dialog = ActiveWindow();
+        return dialog != nullptr && (title.empty() || dialog->windowTitle().toStdString() == title);
+    });
+}
+
+bool Driver::WaitForDialogToClose()
+{
+    const HWND active = ActiveDialog();
+    return WaitUntil([&] {
+        DialogWindow* dialog = ActiveWindow();
+        return dialog == nullptr || dialog->Handle() != active;
+    });
+}
+
+bool Driver::WaitVisible(int id)
+{
+    return WaitUntil([id] {
+        NativeWindow* c = ControlOf(ActiveWindow(), id);
+        return c != nullptr && ControlVisible(*c);
+    });
+}
+
+bool Driver::WaitHidden(int id)
+{
+    return WaitUntil([id] {
+        NativeWindow* c = ControlOf(ActiveWindow(), id);
+        return c != nullptr && !ControlVisible(*c);
+    });
+}
+
+bool Driver::WaitEnabled(int id)
+{
+    return WaitUntil([id] {
+        NativeWindow* c = ControlOf(ActiveWindow(), id);
+        return c != nullptr && ControlVisible(*c) && (c->Style() & WS_DISABLED) == 0;
+    });
+}
+
+bool Driver::WaitDisabled(int id)
+{
+    return WaitUntil([id] {
+        NativeWindow* c = ControlOf(ActiveWindow(), id);
+        return c != nullptr && (c->Style() & WS_DISABLED) != 0;
+    });
+}
+
+bool Driver::WaitForRows(int listId, int atLeast)
+{
+    return WaitUntil([=] {
+        auto* list = dynamic_cast<ListViewWindow*>(ControlOf(ActiveWindow(), listId));
+        return list != nullptr && list->RowCount() >= atLeast;
+    });
+}
+
+bool Driver::Click(int id)
+{
+    if (!WaitForDialog()) {
+        return false;
+    }
+    return UiThread::Call(
+        [id] {
+            NativeWindow* control = ControlOf(ActiveWindow(), id);
+            if (control == nullptr || !ControlVisible(*control)) {
+                return false;
+            }
+            QWidget* widget = control->Widget();
+            PostClick(widget, widget->rect().center(), Qt::LeftButton);
+            return true;
+        },
+        false);
+}
+
+bool Driver::RightClick(int x, int y)
+{
+    if (!WaitForDialog()) {
+        return false;
+    }
+    return UiThread::Call(
+        [=] {
+            DialogWindow* dialog = ActiveWindow();
+            if (dialog == nullptr) {
+                return false;
+            }
+            // As a person's right click: the widget under the point gets it and passes it on.
+            QWidget* target = dialog->childAt(x, y);
+            if (target == nullptr || target->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+                target = dialog;
+            }
+            const QPoint local = target->mapFrom(dialog, QPoint(x, y));
+            PostClick(target, local, Qt::RightButton);
+            const QPoint global = target->mapToGlobal(local);
+            QCoreApplication::postEvent(target, new QContextMenuEvent(QContextMenuEvent::Mouse, local, global));
+            return true;
+        },
+        false);
+}
+
+bool Driver::PressKey(UINT vk, unsigned modifiers)
+{
+    if (!WaitForDialog()) {
+        return false;
+    }
+    return UiThread::Call(
+        [=] {
+            DialogWindow* dialog = ActiveWindow();
+            const KeySpec spec = KeyOf(vk);
+            if (dialog == nullptr || spec.key == 0) {
+                return false;
+            }
+            Qt::KeyboardModifiers mods;
+            if ((modifiers & Shift) != 0) {
+                mods |= Qt::ShiftModifier;
+            }
+            if ((modifiers & Control) != 0) {
+                mods |= Qt::ControlModifier;
+            }
+            if ((modifiers & Alt) != 0) {
+                mods |= Qt::AltModifier;
+            }
+            int key = spec.key;
+            if (key == Qt::Key_Tab && (modifiers & Shift) != 0) {
+                key = Qt::Key_Backtab;
+            }
+            QWidget* target = KeyTarget(dialog);
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods, spec.text));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods, spec.text));
+            return true;
+        },
+        false);
+}
+
+bool Driver::Close()
+{
+    if (!WaitForDialog()) {
+        return false;
+    }
+    return UiThread::Call(
+        [] {
+            DialogWindow* dialog = ActiveWindow();
+            if (dialog == nullptr) {
+                return false;
+            }
+            QCoreApplication::postEvent(dialog, new QCloseEvent());
+            return true;
+        },
+        false);
+}
+
+bool Driver::ChooseSystemMenu(UINT commandId)
+{
+    if (!PressKey(VK_SPACE, Alt)) {
+        return false;
+    }
+    if (!WaitUntil([] { return OpenSystemMenu() != nullptr && OpenSystemMenu()->isVisible(); })) {
+        return false;
+    }
+    return UiThread::Call(
+        [commandId] {
+            QMenu* menu = OpenSystemMenu();
+            if (menu == nullptr) {
+                return false;
+            }
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->data().toUInt() == commandId && action->isEnabled()) {
+                    PostClick(menu, menu->actionGeometry(action).center(), Qt::LeftButton);
+                    return true;
+                }
+            }
+            menu->close();
+            return false;
+        },
+        false);
+}
+
+std::vector<std::pair<std::string, UINT>> Driver::SystemMenuItems()
+{
+    return UiThread::Call([] {
+        std::vector<std::pair<std::string, UINT>> items;
+        DialogWindow* dialog = ActiveWindow();
+        CMenu* menu = dialog != nullptr ? dialog->SystemMenu(false) : nullptr;
+        if (menu == nullptr) {
+            return items;
+        }
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            items.emplace_back(machine::ansiToUtf8(text.str()), menu->GetMenuItemID(i));
+        }
+        return items;
+    });
+}
+
+void Driver::AnswerNextMessageBox(int answer)
+{
+    MessageBoxes::QueueAnswer(answer);
+}
+
+std::vector<MessageBoxRecord> Driver::MessageBoxes() const
+{
+    return afx::MessageBoxes::Records();
+}
+
+WindowState Driver::State()
+{
+    return UiThread::Call([] {
+        WindowState state;
+        DialogWindow* dialog = ActiveWindow();
+        if (dialog == nullptr) {
+            return state;
+        }
+        state.hwnd = dialog->Handle();
+        state.title = dialog->ShownText().toStdString();
+        state.visible = dialog->isVisible();
+        state.clientWidth = dialog->width();
+        state.clientHeight = dialog->height();
+        QWidget* focus = QApplication::focusWidget();
+        for (NativeWindow* control : dialog->Controls()) {
+            ControlState c;
+            c.id = control->Id();
+            c.className = control->ClassName();
+            c.text = machine::ansiToUtf8(control->Text());
+            c.visible = ControlVisible(*control);
+            c.enabled = (control->Style() & WS_DISABLED) == 0;
+            c.focused = focus != nullptr && focus == control->Widget();
+            const QRect g = control->Widget()->geometry();
+            c.rect = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+            c.style = control->Style();
+            if (auto* list = dynamic_cast<ListViewWindow*>(control)) {
+                c.columns = list->ColumnHeadings();
+                for (int r = 0; r < list->RowCount(); ++r) {
+                    std::vector<std::string> row;
+                    for (const std::string& text : list->Row(r)) {
+                        row.push_back(machine::ansiToUtf8(text));
+                    }
+                    c.rows.push_back(std::move(row));
+                }
+            }
+            state.controls.push_back(std::move(c));
+        }
+        return state;
+    });
+}
+
+QImage Driver::Grab()
+{
+    return UiThread::Call([] {
+        DialogWindow* dialog = ActiveWindow();
+        return dialog != nullptr ? dialog->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    });
+}
+
+QImage Driver::GrabIconic()
+{
+    return UiThread::Call([] {
+        DialogWindow* dialog = ActiveWindow();
+        if (dialog == nullptr) {
+            return QImage();
+        }
+        dialog->SetForcedIconic(true);
+        QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        dialog->SetForcedIconic(false);
+        return image;
+    });
+}
+
+HWND Driver::ActiveDialog()
+{
+    return UiThread::Call([]() -> HWND {
+        DialogWindow* dialog = ActiveWindow();
+        return dialog != nullptr ? dialog->Handle() : nullptr;
+    });
+}
+
+void Driver::OnUi(const std::function<void()>& fn)
+{
+    UiThread::Invoke(fn);
+}
+
+INT_PTR RunModal(CDialog& dlg, const DriveFn& drive)
+{
+    INT_PTR result = -1;
+    DriveSession::Run([&] { result = dlg.DoModal(); }, drive, true);
+    return result;
+}
+
+void RunDriven(const std::function<void()>& body, const DriveFn& drive)
+{
+    DriveSession::Run(body, drive, true);
+}
+
+void QueueMessageBoxAnswer(int answer)
+{
+    afx::MessageBoxes::QueueAnswer(answer);
+}
+
+std::vector<MessageBoxRecord> TakeMessageBoxes()
+{
+    return afx::MessageBoxes::TakeRecords();
+}
+
+}  // namespace testing
+}  // namespace afx
