@@ -193,6 +193,34 @@ std::string utf8ToAnsi(unsigned codePage, std::string_view utf8)
     return conv.valid() ? out : std::string(utf8);
 }
 
+namespace {
+
+std::string convertSkipping(const char* to, const char* from, std::string_view in)
+{
+    Converter& conv = converter(to, from);
+    std::string out;
+    while (!in.empty() && conv.valid()) {
+        size_t left = conv.convert(in, out);
+        if (left == 0) {
+            break;
+        }
+        in = in.substr(in.size() - left + 1);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string utf8ToUtf16(std::string_view utf8)
+{
+    return convertSkipping("UTF-16LE", "UTF-8", utf8);
+}
+
+std::string utf16ToUtf8(std::string_view utf16)
+{
+    return convertSkipping("UTF-8", "UTF-16LE", utf16);
+}
+
 std::string ansiToUtf8(std::string_view ansi)
 {
     return ansiToUtf8(currentCodePage(), ansi);

@@ -23,6 +23,10 @@ Result<std::string> ansiToUtf8Strict(unsigned codePage, std::string_view ansi);
 std::string ansiToUtf8(unsigned codePage, std::string_view ansi);
 std::string utf8ToAnsi(unsigned codePage, std::string_view utf8);
 
+// UTF-8 and UTF-16LE (the registry editor's file form); what does not convert is dropped.
+std::string utf8ToUtf16(std::string_view utf8);
+std::string utf16ToUtf8(std::string_view utf16);
+
 // The machine's ANSI code page (machine.conf).
 unsigned currentCodePage();
 
