@@ -200,12 +200,16 @@ TEST(System, SleepIsScaledAndTraced)
 {
     TestMachine machine;
     machine.clearTrace();
-    // The suite runs with VANTREL_TIME_SCALE=0: a minute passes at once.
+    const char* saved = std::getenv("VANTREL_TIME_SCALE");
+    std::string restore = saved ? saved : "";
+    // With a scale of 0 a minute passes at once; the trace still has the call as made.
+    ::setenv("VANTREL_TIME_SCALE", "0", 1);
     Sleep(60000);
+    saved ? ::setenv("VANTREL_TIME_SCALE", restore.c_str(), 1) : ::unsetenv("VANTREL_TIME_SCALE");
     auto events = machine.trace("Sleep");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].value["args"]["dwMilliseconds"].asInt(), 60000);
-    EXPECT_EQ(std::stod(events[0].value["args"]["scale"].asString()), machine::timeScale());
+    EXPECT_EQ(std::stod(events[0].value["args"]["scale"].asString()), 0.0);
 }
 
 TEST(System, TheTimeScaleReadsOnlySensibleValues)
