@@ -1,0 +1,392 @@
+// The launcher's page run in-process against a test machine, as if Uninstaller.exe had been
+// started from a product folder: what it copies into the staging folder, what it starts, in
+// which order, and when it refuses to start anything.
+#include "UninstallerDlg.h"
+#include "afx/Testing.h"
+#include "machine/Process.h"
+#include "support/ChildProcess.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const std::string kProductFolder = "C:\\Program Files\\Sample Works\\Sample";
+const std::string kWizardContent = "wizard of this product";
+const std::string kManifestContent = "manifest of this product";
+
+// Helper: keeps the file at Windows path args[0] open as a running program keeps its own image
+// (others may read it, nobody may delete it), says "ready", and runs until stdin closes.
+int HoldLikeARunningProgram(const std::vector<std::string>& args)
+{
+    HANDLE hFile = CreateFileA(args.at(0).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::printf("%s\n", hFile == INVALID_HANDLE_VALUE ? "failed" : "ready");
+    std::fflush(stdout);
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+    return 0;
+}
+const HelperRegistration g_holdLikeARunningProgram("hold-like-a-running-program", HoldLikeARunningProgram);
+
+std::string TempFolder()
+{
+    char szTemp[MAX_PATH];
+    const DWORD nLength = GetTempPathA(MAX_PATH, szTemp);
+    return nLength > 0 && nLength < MAX_PATH ? std::string(szTemp, nLength) : std::string();
+}
+
+class HandOverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { afx::testing::EnsureApplication(); }
+
+    void SetUp() override
+    {
+        m_strStaging = TempFolder() + "$ddinstall";
+        PlaceLauncherIn(kProductFolder);
+        afx::testing::TakeMessageBoxes();
+        machine.clearTrace();
+    }
+
+    void TearDown() override { machine::setExecutablePathForTests({}); }
+
+    // The launcher's folder, with the wizard and the manifest beside it.
+    void PlaceLauncherIn(const std::string& folder)
+    {
+        machine.writeFile(folder + "\\Uninstaller.exe", "launcher");
+        machine.writeFile(folder + "\\Vantrel.exe", kWizardContent);
+        machine.writeFile(folder + "\\Uninstallerpathtn.ini", kManifestContent);
+        machine::setExecutablePathForTests(machine.hostPath(folder + "\\Uninstaller.exe"));
+    }
+
+    // Runs the page; a page that waited for input would be ended by the driver instead.
+    INT_PTR RunLauncher()
+    {
+        CUninstallerDlg dlg;
+        return afx::testing::RunModal(dlg, [](afx::testing::Driver&) {});
+    }
+
+    std::string Staged(const char* pszName) const { return m_strStaging + "\\" + pszName; }
+
+    std::set<std::string> StagingEntries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.hostPath(m_strStaging))) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // The calls of the hand-over that change something, in trace order.
+    std::vector<machine::TraceEvent> HandOverCalls() const
+    {
+        std::vector<machine::TraceEvent> calls = machine.trace();
+        std::erase_if(calls, [](const machine::TraceEvent& e) {
+            return e.call() != "CreateDirectoryA" && e.call() != "SHFileOperationA" &&
+                   e.call() != "ShellExecuteA" && e.call() != "DeleteFileA";
+        });
+        return calls;
+    }
+
+    int CountCalls(std::string_view call) const { return static_cast<int>(machine.trace(call).size()); }
+
+    TestMachine machine;
+    std::string m_strStaging;
+};
+
+TEST_F(HandOverTest, CopiesWizardThenManifestThenStartsTheCopy)
+{
+    EXPECT_EQ(RunLauncher(), 0);
+
+    const std::vector<machine::TraceEvent> calls = machine.trace();
+    std::vector<const machine::TraceEvent*> copies;
+    std::vector<std::size_t> copyPositions;
+    std::size_t startPosition = 0;
+    const machine::TraceEvent* start = nullptr;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].call() == "SHFileOperationA") {
+            copies.push_back(&calls[i]);
+            copyPositions.push_back(i);
+        } else if (calls[i].call() == "ShellExecuteA") {
+            start = &calls[i];
+            startPosition = i;
+        }
+    }
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_NE(start, nullptr);
+    EXPECT_LT(copyPositions[1], startPosition);
+
+    const char* kSources[] = {"\\Vantrel.exe", "\\Uninstallerpathtn.ini"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kSources[i]);
+        const machine::JsonValue& args = copies[i]->value["args"];
+        EXPECT_EQ(args["wFunc"].asInt(), FO_COPY);
+        EXPECT_EQ(args["fFlags"].asInt(), 0x0298);
+        ASSERT_EQ(args["pFrom"].asArray().size(), 1u);
+        EXPECT_EQ(args["pFrom"].asArray()[0].asString(), kProductFolder + kSources[i]);
+        ASSERT_EQ(args["pTo"].asArray().size(), 1u);
+        EXPECT_EQ(args["pTo"].asArray()[0].asString(), m_strStaging + "\\");
+    }
+    // The page owns whatever window the shell shows.
+    EXPECT_NE(copies[0]->value["args"]["hwnd"].asInt(), 0);
+    EXPECT_EQ(copies[0]->value["args"]["hwnd"].asInt(), copies[1]->value["args"]["hwnd"].asInt());
+
+    const machine::JsonValue& startArgs = start->value["args"];
+    EXPECT_EQ(startArgs["lpOperation"].asString(), "open");
+    EXPECT_EQ(startArgs["lpFile"].asString(), Staged("Vantrel.exe"));
+    EXPECT_TRUE(startArgs["lpParameters"].isNull());
+    EXPECT_TRUE(startArgs["lpDirectory"].isNull());
+    EXPECT_EQ(startArgs["nShowCmd"].asInt(), SW_SHOW);
+
+    EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
+    EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
+    EXPECT_TRUE(afx::testing::TakeMessageBoxes().empty());
+}
+
+TEST_F(HandOverTest, StagingFolderIsCreatedWhenMissingAndReusedWhenThere)
+{
+    for (const bool bExists : {false, true}) {
+        SCOPED_TRACE(bExists ? "existing staging folder" : "missing staging folder");
+        std::filesystem::remove_all(machine.hostPath(m_strStaging));
+        if (bExists) {
+            machine.writeFile(Staged("other.txt"), "left alone");
+        }
+        machine.clearTrace();
+
+        EXPECT_EQ(RunLauncher(), 0);
+
+        const std::vector<machine::TraceEvent> calls = HandOverCalls();
+        ASSERT_FALSE(calls.empty());
+        if (bExists) {
+            EXPECT_EQ(CountCalls("CreateDirectoryA"), 0);
+            EXPECT_EQ(machine.readFile(Staged("other.txt")), "left alone");
+        } else {
+            EXPECT_EQ(calls.front().call(), "CreateDirectoryA");
+            EXPECT_EQ(calls.front().value["args"]["lpPathName"].asString(), m_strStaging);
+        }
+        EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
+        EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
+    }
+}
+
+TEST_F(HandOverTest, MissingWizardStillCopiesTheManifestAndTriesTheStart)
+{
+    std::filesystem::remove(machine.hostPath(kProductFolder + "\\Vantrel.exe"));
+
+    EXPECT_EQ(RunLauncher(), 0);
+
+    const std::vector<machine::TraceEvent> copies = machine.trace("SHFileOperationA");
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(copies[0].value["result"].asInt(), 0);
+    EXPECT_EQ(copies[1].value["result"].asInt(), 0);
+    EXPECT_EQ(CountCalls("ShellExecuteA"), 1);
+    EXPECT_FALSE(machine.exists(Staged("Vantrel.exe")));
+    EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
+    // The only message is the shell's own report of the failed copy.
+    EXPECT_EQ(afx::testing::TakeMessageBoxes().size(), 1u);
+}
+
+struct StaleCase {
+    const char* label;
+    bool bStaleWizard;
+    bool bStaleManifest;
+    bool bReadOnly;
+};
+
+TEST_F(HandOverTest, FilesLeftInTheStagingFolderAreReplaced)
+{
+    const StaleCase cases[] = {
+        {"stale wizard", true, false, false},
+        {"stale manifest", false, true, false},
+        {"both stale", true, true, false},
+        {"both stale and read-only", true, true, true},
+    };
+    for (const StaleCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(machine.hostPath(m_strStaging));
+        machine.makeFolder(m_strStaging);
+        const char* kNames[] = {"Vantrel.exe", "Uninstallerpathtn.ini"};
+        const bool bStale[] = {c.bStaleWizard, c.bStaleManifest};
+        for (int i = 0; i < 2; ++i) {
+            if (bStale[i]) {
+                machine.writeFile(Staged(kNames[i]), "stale");
+                if (c.bReadOnly) {
+                    ASSERT_TRUE(SetFileAttributesA(Staged(kNames[i]).c_str(), FILE_ATTRIBUTE_READONLY));
+                }
+            }
+        }
+        machine.clearTrace();
+
+        EXPECT_EQ(RunLauncher(), 0);
+
+        EXPECT_EQ(StagingEntries(), (std::set<std::string>{"Vantrel.exe", "Uninstallerpathtn.ini"}));
+        EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
+        EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
+        // Removed before the copies.
+        const std::vector<machine::TraceEvent> calls = HandOverCalls();
+        const auto firstCopy = std::find_if(calls.begin(), calls.end(),
+                                            [](const machine::TraceEvent& e) { return e.call() == "SHFileOperationA"; });
+        EXPECT_EQ(std::count_if(calls.begin(), firstCopy,
+                                [](const machine::TraceEvent& e) { return e.call() == "DeleteFileA"; }),
+                  std::count(std::begin(bStale), std::end(bStale), true));
+        EXPECT_EQ(CountCalls("ShellExecuteA"), 1);
+        EXPECT_TRUE(afx::testing::TakeMessageBoxes().empty());
+    }
+}
+
+// A refusal: a message that says why, and nothing copied or started.
+struct RefusalCase {
+    const char* label;
+    std::function<void(HandOverTest&)> prepare;
+    std::function<std::string(const HandOverTest&)> expectedInMessage;
+};
+
+class HandOverRefusalTest : public HandOverTest {
+public:
+    void ExpectRefused(const std::string& strExpected)
+    {
+        machine.clearTrace();
+        EXPECT_EQ(RunLauncher(), 0);
+        EXPECT_EQ(CountCalls("SHFileOperationA"), 0);
+        EXPECT_EQ(CountCalls("ShellExecuteA"), 0);
+        const std::vector<afx::testing::MessageBoxRecord> boxes = afx::testing::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(strExpected), std::string::npos) << boxes[0].text;
+    }
+
+    void Link(const std::string& strLink, const std::string& strTarget, bool bFolder)
+    {
+        const std::filesystem::path link = machine.hostPath(strLink);
+        std::filesystem::create_directories(link.parent_path());
+        if (bFolder) {
+            std::filesystem::create_directory_symlink(machine.hostPath(strTarget), link);
+        } else {
+            std::filesystem::create_symlink(machine.hostPath(strTarget), link);
+        }
+    }
+};
+
+TEST_F(HandOverRefusalTest, LinksInTheStagingFolderAreNotTrusted)
+{
+    machine.makeFolder("C:\\Elsewhere");
+    machine.writeFile("C:\\Elsewhere\\planted.exe", "planted");
+    struct LinkCase {
+        const char* label;
+        std::string link;
+        std::string target;
+        bool bFolder;
+    };
+    const LinkCase cases[] = {
+        {"staging folder is a link", m_strStaging, "C:\\Elsewhere", true},
+        {"staged wizard is a link", Staged("Vantrel.exe"), "C:\\Elsewhere\\planted.exe", false},
+        {"staged manifest is a link", Staged("Uninstallerpathtn.ini"), "C:\\Elsewhere\\planted.exe", false},
+        {"staged wizard is a dangling link", Staged("Vantrel.exe"), "C:\\Elsewhere\\gone.exe", false},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(machine.hostPath(m_strStaging));
+        Link(c.link, c.target, c.bFolder);
+
+        ExpectRefused(c.link + " is a symbolic link");
+
+        EXPECT_EQ(machine.readFile("C:\\Elsewhere\\planted.exe"), "planted");
+        EXPECT_FALSE(machine.exists("C:\\Elsewhere\\gone.exe"));
+        EXPECT_FALSE(machine.exists("C:\\Elsewhere\\Vantrel.exe"));
+    }
+}
+
+TEST_F(HandOverRefusalTest, WizardStillRunningFromTheStagingFolderStopsTheLauncher)
+{
+    machine.writeFile(Staged("Vantrel.exe"), "running wizard");
+    machine.writeFile(Staged("Uninstallerpathtn.ini"), "its manifest");
+    ChildProcess running = ChildProcess::helper("hold-like-a-running-program", {Staged("Vantrel.exe")});
+    ASSERT_EQ(running.readLine(), "ready");
+
+    ExpectRefused("An uninstall is already running");
+
+    // The running wizard keeps what it reads.
+    EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), "running wizard");
+    EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), "its manifest");
+    running.closeInput();
+    EXPECT_EQ(running.wait(), 0);
+}
+
+// Windows path of a folder of exactly nLength characters under C:\.
+std::string FolderOfLength(std::size_t nLength)
+{
+    std::string folder = "C:\\" + std::string(120, 'd') + "\\";
+    folder += std::string(nLength - folder.size(), 'e');
+    return folder;
+}
+
+void SetTempFolder(const std::string& strFolder)
+{
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Environment", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    for (const char* pszName : {"TMP", "TEMP"}) {
+        EXPECT_EQ(RegSetValueExA(hKey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(strFolder.c_str()),
+                                 static_cast<DWORD>(strFolder.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+    RegCloseKey(hKey);
+}
+
+TEST_F(HandOverRefusalTest, PathsThatDoNotFitStopTheLauncherAndNameTheFolder)
+{
+    // 259 characters and the terminating zero is the most a path may hold. The launcher's own
+    // path ends in "\Uninstaller.exe" (16), the manifest's in "\Uninstallerpathtn.ini" (22).
+    struct LengthCase {
+        const char* label;
+        std::size_t nFolder;
+    };
+    const LengthCase cases[] = {
+        {"manifest path one character too long", 259 - 22 + 1},
+        {"launcher's own path does not fit", 259 - 16 + 1},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = FolderOfLength(c.nFolder);
+        PlaceLauncherIn(folder);
+        ExpectRefused(folder + " is too long");
+    }
+}
+
+TEST_F(HandOverRefusalTest, TemporaryFolderTooLongStopsTheLauncher)
+{
+    // The staged manifest, the longest staged path, ends in "$ddinstall\Uninstallerpathtn.ini" (32).
+    const std::string temp = FolderOfLength(259 - 32 - 1 + 1);
+    machine.makeFolder(temp);
+    SetTempFolder(temp);
+    ExpectRefused(temp + "\\$ddinstall is too long");
+    EXPECT_EQ(CountCalls("CreateDirectoryA"), 0);
+}
+
+TEST_F(HandOverTest, LongestPathsThatFitStillHandOver)
+{
+    const std::string folder = FolderOfLength(259 - 22);
+    PlaceLauncherIn(folder);
+    const std::string temp = FolderOfLength(259 - 32 - 1);
+    machine.makeFolder(temp);
+    SetTempFolder(temp);
+    m_strStaging = temp + "\\$ddinstall";
+
+    EXPECT_EQ(RunLauncher(), 0);
+
+    EXPECT_TRUE(afx::testing::TakeMessageBoxes().empty());
+    EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
+    EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
+    EXPECT_EQ(CountCalls("ShellExecuteA"), 1);
+}
+
+}  // namespace
