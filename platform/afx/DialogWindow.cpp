@@ -216,7 +216,7 @@ bool DialogWindow::HandleKey(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Space:
         if (mods == Qt::AltModifier) {
-            WindowBridge::Send(Handle(), WM_SYSCOMMAND, 0xF100 /* SC_KEYMENU */, ' ');
+            WindowBridge::Send(Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
             return true;
         }
         return false;

@@ -150,12 +150,16 @@ int MessageBoxes::Show(HWND owner, const std::string& textAnsi, const std::strin
             s.answers.pop_front();
         }
     }
+    const bool person = QGuiApplication::instance() != nullptr && PersonCanAnswer();
     if (queued) {
         record.answer = *queued;
-    } else if (QGuiApplication::instance() != nullptr && PersonCanAnswer()) {
+    } else if (person) {
         record.answer = AskPerson(owner, QString::fromStdString(record.text), QString::fromStdString(record.caption), type);
     } else {
         record.answer = DefaultAnswer(type);
+    }
+    if (!person) {
+        // Nobody sees the box: the run's output shows it and its answer.
         std::cerr << "message box \"" << record.caption << "\": " << record.text << " -> " << record.answer << std::endl;
     }
     State& s = GetState();

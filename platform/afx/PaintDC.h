@@ -4,6 +4,7 @@
 #pragma once
 
 #include "afx/DC.h"
+#include "afx/WinUser.h"
 
 class CWnd;
 

@@ -5,11 +5,13 @@
 #include "afx/DriveSession.h"
 #include "afx/HostApplication.h"
 #include "afx/ListViewWindow.h"
+#include "afx/Menu.h"
 #include "afx/MessageBoxes.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"
 #include "afx/WindowBridge.h"
 #include "machine/CodePage.h"
+#include "machine/Json.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,25 +108,9 @@ QWidget* KeyTarget(DialogWindow* dialog)
 
 std::string JsonString(const std::string& utf8)
 {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    machine::appendJsonString(out, utf8);
+    return out;
 }
 
 QMenu* OpenSystemMenu()

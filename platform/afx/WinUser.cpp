@@ -8,6 +8,7 @@
 #include "afx/WindowBridge.h"
 #include "win32/Errors.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -161,7 +162,7 @@ void MessageBeep(UINT)
 {
     afx::UiThread::Call([] {
         if (QGuiApplication::instance() != nullptr) {
-            QGuiApplication::beep();
+            QApplication::beep();
         }
     });
 }

@@ -109,6 +109,12 @@ void WindowBridge::Detach(CWnd* pWnd)
     pWnd->m_bOwnsWindow = false;
 }
 
+void WindowBridge::Unbind(CWnd* pWnd)
+{
+    pWnd->m_hWnd = nullptr;
+    pWnd->m_bOwnsWindow = false;
+}
+
 const WindowBridge::CurrentMessage* WindowBridge::Current()
 {
     return t_messages.empty() ? nullptr : &t_messages.back();
@@ -163,8 +169,7 @@ NativeWindow::~NativeWindow()
 {
     Windows().erase(m_hWnd);
     if (m_pAttached != nullptr) {
-        m_pAttached->m_hWnd = nullptr;
-        m_pAttached->m_bOwnsWindow = false;
+        WindowBridge::Unbind(m_pAttached);
         m_pAttached = nullptr;
     }
     if (m_pWrapper) {
@@ -400,7 +405,7 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
                 m_widget->showNormal();
             }
             break;
-        case 0xF100:  // SC_KEYMENU: Alt+Space
+        case SC_KEYMENU:  // Alt+Space
             if (m_widget) {
                 ShowSystemMenu(m_widget->mapToGlobal(QPoint(0, 0)));
             }

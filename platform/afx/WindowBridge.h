@@ -53,6 +53,11 @@ public:
         LPARAM lParam;
     };
     static const CurrentMessage* Current();
+
+private:
+    friend class NativeWindow;
+    // Lets go of a window that is being destroyed.
+    static void Unbind(CWnd* pWnd);
 };
 
 // Runs fn(window) on the user-interface thread when the object is alive and attached to a

@@ -8,6 +8,7 @@
 #include "afx/WindowBridge.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
