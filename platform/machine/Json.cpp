@@ -1,5 +1,11 @@
 #include "machine/Json.h"
 
+// GCC 12 at -O2 reports moving a freshly built variant into Result as a read of uninitialised
+// storage (a known false positive of its variant analysis); the values are always built.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 

@@ -4,6 +4,8 @@
 #include "machine/Machine.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 #include <sys/stat.h>
 #include <time.h>
@@ -78,6 +80,25 @@ std::string joinHost(const std::string& folder, std::string_view name)
     return out;
 }
 
+struct FileDescriptor {
+    int fd = -1;
+    explicit FileDescriptor(int value) : fd(value) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
 bool sameTime(const struct timespec& a, const struct timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -143,29 +164,41 @@ Result<HostPath> PathResolver::resolve(const ParsedPath& path) const
         out.exists = ::stat(out.host.c_str(), &out.st) == 0;
         return out;
     }
+    // Each folder is opened relative to the one before, so the kernel looks up one name per
+    // step instead of walking the whole path again for every component.
+    FileDescriptor folder(::open(out.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) {
+        return Error(Reason::PathNotFound, "drive folder " + out.host);
+    }
     for (size_t i = 0; i < path.components.size(); ++i) {
         const std::string& name = path.components[i];
         bool last = i + 1 == path.components.size();
-        std::string candidate = joinHost(out.host, name);
-        struct stat st = {};
-        int rc = last ? ::lstat(candidate.c_str(), &st) : ::stat(candidate.c_str(), &st);
         std::string actual = name;
-        if (rc != 0 && errno == ENOENT) {
-            std::string found = findFolded(out.host, name);
-            if (!found.empty()) {
-                actual = found;
-                candidate = joinHost(out.host, found);
-                rc = last ? ::lstat(candidate.c_str(), &st) : ::stat(candidate.c_str(), &st);
-            }
-        }
         if (!last) {
-            if (rc != 0 || !S_ISDIR(st.st_mode)) {
+            FileDescriptor next(::openat(folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (next.fd < 0 && errno == ENOENT) {
+                actual = findFolded(out.host, name, folder.fd);
+                if (!actual.empty()) {
+                    next = FileDescriptor(::openat(folder.fd, actual.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+                }
+            }
+            if (next.fd < 0) {
                 return Error(Reason::PathNotFound, "folder missing on the way to " + name);
             }
-            out.host = std::move(candidate);
+            out.host = joinHost(out.host, actual);
+            folder = std::move(next);
             continue;
         }
-        out.host = std::move(candidate);
+        struct stat st = {};
+        int rc = ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+        if (rc != 0 && errno == ENOENT) {
+            std::string found = findFolded(out.host, name, folder.fd);
+            if (!found.empty()) {
+                actual = found;
+                rc = ::fstatat(folder.fd, actual.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+            }
+        }
+        out.host = joinHost(out.host, actual);
         out.name = std::move(actual);
         if (rc == 0) {
             out.exists = true;
@@ -183,18 +216,23 @@ Result<HostPath> PathResolver::resolve(const ParsedPath& path) const
     return out;
 }
 
-bool PathResolver::refresh(const std::string& hostFolder, FolderCache& cache, bool force) const
+bool PathResolver::refresh(const std::string& hostFolder, int folderFd, FolderCache& cache, bool force) const
 {
     struct stat st = {};
-    if (::stat(hostFolder.c_str(), &st) != 0) {
+    if ((folderFd >= 0 ? ::fstat(folderFd, &st) : ::stat(hostFolder.c_str(), &st)) != 0) {
         return false;
     }
     bool unchanged = cache.device == st.st_dev && cache.inode == st.st_ino && sameTime(cache.modified, st.st_mtim);
     if (unchanged && !force) {
         return true;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostFolder.c_str()), &::closedir);
+    int listFd = folderFd >= 0 ? ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                               : ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(listFd >= 0 ? ::fdopendir(listFd) : nullptr, &::closedir);
     if (!dir) {
+        if (listFd >= 0) {
+            ::close(listFd);
+        }
         return false;
     }
     cache.names.clear();
@@ -213,7 +251,7 @@ bool PathResolver::refresh(const std::string& hostFolder, FolderCache& cache, bo
     return true;
 }
 
-std::string PathResolver::findFolded(const std::string& hostFolder, std::string_view name) const
+std::string PathResolver::findFolded(const std::string& hostFolder, std::string_view name, int folderFd) const
 {
     std::string folded = foldCase(name);
     std::lock_guard lock(m_mutex);
@@ -221,7 +259,7 @@ std::string PathResolver::findFolded(const std::string& hostFolder, std::string_
         m_folders.clear();
     }
     FolderCache& cache = m_folders[hostFolder];
-    if (!refresh(hostFolder, cache, false)) {
+    if (!refresh(hostFolder, folderFd, cache, false)) {
         m_folders.erase(hostFolder);
         return {};
     }
@@ -230,7 +268,7 @@ std::string PathResolver::findFolded(const std::string& hostFolder, std::string_
         return hit->second;
     }
     bool racy = nanos(cache.modified) + kRacyWindowNs >= nanos(cache.scanned);
-    if (racy && refresh(hostFolder, cache, true)) {
+    if (racy && refresh(hostFolder, folderFd, cache, true)) {
         hit = cache.names.find(folded);
         if (hit != cache.names.end()) {
             return hit->second;

@@ -39,8 +39,9 @@ public:
     static Result<ParsedPath> parse(std::string_view utf8Path, std::string_view currentDirectory);
     Result<HostPath> resolve(const ParsedPath& path) const;
 
-    // The name in `hostFolder` that equals `name` case-insensitively, or empty.
-    std::string findFolded(const std::string& hostFolder, std::string_view name) const;
+    // The name in `hostFolder` that equals `name` case-insensitively, or empty. `folderFd`, when
+    // given, is the folder already open (O_PATH is enough), which spares a walk of its path.
+    std::string findFolded(const std::string& hostFolder, std::string_view name, int folderFd = -1) const;
 
 private:
     struct FolderCache {
@@ -50,7 +51,7 @@ private:
         struct timespec scanned = {};
         std::unordered_map<std::string, std::string> names; // folded -> as on disk
     };
-    bool refresh(const std::string& hostFolder, FolderCache& cache, bool force) const;
+    bool refresh(const std::string& hostFolder, int folderFd, FolderCache& cache, bool force) const;
 
     std::function<std::filesystem::path(char)> m_driveRoot;
     mutable std::mutex m_mutex;
