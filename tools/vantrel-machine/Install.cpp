@@ -71,16 +71,13 @@ void CheckMachinePath(const machine::Machine& m, const std::string& path, const 
     if (!bFull) {
         throw InstallError{what + " is not a full path with a drive: " + path};
     }
-    const auto resolved = m.resolve(path);
-    if (!resolved.ok()) {
-        throw InstallError{what + " cannot be placed on the machine: " + path + " (" +
-                           resolved.error().describe() + ")"};
-    }
-    const fs::path host = fs::path(resolved->host).lexically_normal();
-    const fs::path root = m.root().lexically_normal();
-    const auto mismatch = std::mismatch(root.begin(), root.end(), host.begin(), host.end());
-    if (mismatch.first != root.end()) {
+    // Z: is the host's own root; every other drive lies inside the machine folder.
+    const char chDrive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    if (chDrive == 'Z') {
         throw InstallError{what + " lies outside the machine: " + path};
+    }
+    if (m.drivePath(chDrive).empty()) {
+        throw InstallError{what + " is on a drive the machine does not have: " + path};
     }
 }
 

@@ -1,0 +1,151 @@
+// The registry phase: how an entry's fields are split, what is deleted under which root, the
+// row each entry shows, and the entries that delete nothing at all.
+#include "RemovalRunFixture.h"
+
+#include "win32/Windows.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const Rows kBeforeRegistry = {"Deleting Files:", "Removing Directory", "Deleting shortcuts...",
+                              "Deleting Registry Enteries"};
+
+std::string Manifest(const Rows& registry)
+{
+    std::string text = "Tidemark Notes\r\nProduct\r\n2.1\r\nHarbor Works\r\nTitle\r\nhttp://example.com/a.html\r\n[regst]\r\n";
+    for (const std::string& line : registry) {
+        text += line + "\r\n";
+    }
+    return text + "[/regst]\r\nGroup\r\n";
+}
+
+// The registry a case starts from, one name per key or value.
+struct Fact {
+    const char* name;
+    HKEY hRoot;
+    const char* subkey;
+    const char* value;  // null for the key itself
+};
+
+const Fact kFacts[] = {
+    {"HKCU\\Software\\Tool", HKEY_CURRENT_USER, "Software\\Tool", nullptr},
+    {"HKCU\\Software\\Tool:Path", HKEY_CURRENT_USER, "Software\\Tool", "Path"},
+    {"HKCU\\Software\\Tool:Other", HKEY_CURRENT_USER, "Software\\Tool", "Other"},
+    {"HKCU\\Software\\Tool\\Sub:Value", HKEY_CURRENT_USER, "Software\\Tool\\Sub", "Value"},
+    {"HKLM\\Software\\Tool", HKEY_LOCAL_MACHINE, "Software\\Tool", nullptr},
+    {"HKLM\\Software\\Tool:Path", HKEY_LOCAL_MACHINE, "Software\\Tool", "Path"},
+    {"HKLM\\Software\\Tool:Other", HKEY_LOCAL_MACHINE, "Software\\Tool", "Other"},
+};
+
+const std::set<std::string> kHkcuTool = {"HKCU\\Software\\Tool", "HKCU\\Software\\Tool:Path",
+                                         "HKCU\\Software\\Tool:Other", "HKCU\\Software\\Tool\\Sub:Value"};
+const std::set<std::string> kHklmTool = {"HKLM\\Software\\Tool", "HKLM\\Software\\Tool:Path",
+                                         "HKLM\\Software\\Tool:Other"};
+
+struct EntryCase {
+    const char* name;
+    const char* line;
+    const char* row;
+    std::set<std::string> gone;  // facts deleted; every other fact stays
+    Rows deletions;              // the deletion calls as "call root|subkey[|value]"
+    bool counted;                // reported as not removed
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const EntryCase kEntryCases[] = {
+    {"ValueNamedBeforeThirdBar", "HKEY_CURRENT_USER|Software\\Tool|Path|", "Path|", {"HKCU\\Software\\Tool:Path"},
+     {"SHDeleteValueA HKEY_CURRENT_USER|Software\\Tool|Path"}, false},
+    {"TextAfterThirdBarIsShownNotUsed", "HKEY_CURRENT_USER|Software\\Tool|Path|C:\\Tool", "Path|C:\\Tool",
+     {"HKCU\\Software\\Tool:Path"}, {"SHDeleteValueA HKEY_CURRENT_USER|Software\\Tool|Path"}, false},
+    {"WithoutThirdBarTheWholeKeyGoes", "HKEY_CURRENT_USER|Software\\Tool|Path", "Path", kHkcuTool,
+     {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Tool"}, false},
+    {"EmptyValueNameDeletesTheKey", "HKEY_LOCAL_MACHINE|Software\\Tool||", "|", kHklmTool,
+     {"SHDeleteKeyA HKEY_LOCAL_MACHINE|Software\\Tool"}, false},
+    {"BlanksAroundSubkeyAndValueAreTrimmedButShown", "HKEY_LOCAL_MACHINE| Software\\Tool | Path |x", " Path |x",
+     {"HKLM\\Software\\Tool:Path"}, {"SHDeleteValueA HKEY_LOCAL_MACHINE|Software\\Tool|Path"}, false},
+    {"KeyThatDoesNotExist", "HKEY_CURRENT_USER|Software\\Absent||", "|", {},
+     {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Absent"}, false},
+    {"EmptySubkeyMeansTheRootKeyItself", "HKEY_CURRENT_USER||Path|", "Path|", {},
+     {"SHDeleteValueA HKEY_CURRENT_USER||Path"}, false},
+    {"RootInAnotherCase", "hkey_current_user|Software\\Tool||", "|", {}, {}, true},
+    {"BlankBeforeTheRoot", " HKEY_CURRENT_USER|Software\\Tool||", "|", {}, {}, true},
+    {"NoBarAtAll", "Software\\Tool", "Software\\Tool", {}, {}, true},
+    {"RootKeyAloneIsNeverDeleted", "HKEY_CURRENT_USER|", "", {}, {}, true},
+    {"RootThatRefusesChanges", "HKEY_PERFORMANCE_DATA|Software\\Tool||", "|", {},
+     {"SHDeleteKeyA HKEY_PERFORMANCE_DATA|Software\\Tool"}, true},
+};
+
+class RegistryRemoval : public RemovalRunFixture {};
+
+class RegistryEntry : public RemovalRunFixture, public ::testing::WithParamInterface<EntryCase> {
+protected:
+    Rows Deletions() const
+    {
+        Rows deletions;
+        for (const machine::TraceEvent& event : m_machine.trace()) {
+            if (event.call() == "SHDeleteKeyA" || event.call() == "SHDeleteValueA") {
+                const machine::JsonValue& args = event.value["args"];
+                std::string text = event.call() + " " + args["hkey"].asString() + "|" + args["pszSubKey"].asString();
+                if (args.has("pszValue")) {
+                    text += "|" + args["pszValue"].asString();
+                }
+                deletions.push_back(text);
+            }
+        }
+        return deletions;
+    }
+};
+
+TEST_P(RegistryEntry, DeletesWhatItNamesAndShowsItsRow)
+{
+    const EntryCase& c = GetParam();
+    for (const Fact& fact : kFacts) {
+        SetValue(fact.hRoot, fact.subkey, fact.value);
+    }
+    WriteManifest(Manifest({c.line}));
+
+    const Outcome outcome = RunRemoval();
+
+    Rows expected = kBeforeRegistry;
+    expected.insert(expected.end(), {c.row, "Uninstallation Complete"});
+    EXPECT_EQ(outcome.rows, expected);
+    EXPECT_EQ(PauseCount(), 1);
+    EXPECT_EQ(Deletions(), c.deletions);
+    for (const Fact& fact : kFacts) {
+        const bool bThere = fact.value ? ValueExists(fact.hRoot, fact.subkey, fact.value) : KeyExists(fact.hRoot, fact.subkey);
+        EXPECT_EQ(bThere, c.gone.count(fact.name) == 0) << fact.name;
+    }
+    EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING),
+              c.counted ? "Some items could not be removed. " : "Uninstall was completed successfully. ");
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldSplitting, RegistryEntry, ::testing::ValuesIn(kEntryCases),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegistryRemoval, SecondRegistryMarkerIsAnEntryAndTheSectionGoesOn)
+{
+    SetValue(HKEY_CURRENT_USER, "Software\\Tool", "Path");
+    SetValue(HKEY_CURRENT_USER, "Software\\Tool", "Other");
+    WriteManifest(Manifest({"HKEY_CURRENT_USER|Software\\Tool|Path|", "[regst]", "HKEY_CURRENT_USER|Software\\Tool|Other|"}));
+
+    const Outcome outcome = RunRemoval();
+
+    Rows expected = kBeforeRegistry;
+    expected.insert(expected.end(), {"Path|", "[regst]", "Other|", "Uninstallation Complete"});
+    EXPECT_EQ(outcome.rows, expected);
+    EXPECT_EQ(PauseCount(), 3);
+    EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Tool", "Path"));
+    EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Tool", "Other"));
+    // The repeated marker names no root, so it is reported as not removed.
+    EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Some items could not be removed. ");
+}
+
+}  // namespace

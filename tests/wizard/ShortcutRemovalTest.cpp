@@ -1,0 +1,305 @@
+// The shortcut phase: where each location's shortcut lies, the entries that are passed over,
+// where the section ends, and the two orders in which the program-group chain lands in the
+// list (with the registry heading among its rows).
+#include "RemovalRunFixture.h"
+
+#include "win32/Windows.h"
+
+#include <algorithm>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const char* const kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const Rows kBeforeShortcuts = {"Deleting Files:", "Removing Directory", "Deleting shortcuts..."};
+
+std::string Manifest(const Rows& shortcuts, const Rows& registry = {}, const std::string& groupLine = "Group",
+                     const std::string& companyName = "Harbor Works")
+{
+    std::string text = "Tidemark Notes\r\nProduct\r\n2.1\r\n" + companyName + "\r\nTitle\r\nhttp://example.com/a.html\r\n";
+    text += "[shrt]\r\n";
+    for (const std::string& line : shortcuts) {
+        text += line + "\r\n";
+    }
+    text += "[/shrt]\r\n[regst]\r\n";
+    for (const std::string& line : registry) {
+        text += line + "\r\n";
+    }
+    return text + "[/regst]\r\n" + groupLine + "\r\n";
+}
+
+class ShortcutRemoval : public RemovalRunFixture {
+protected:
+    ShortcutRemoval()
+    {
+        // Quick Launch and the Start Menu come from the user's shell-folder values, which
+        // here differ from the special folders so that a wrong source shows.
+        SetValue(HKEY_CURRENT_USER, kShellFolders, "AppData", "C:\\AD");
+        SetValue(HKEY_CURRENT_USER, kShellFolders, "Start Menu", "C:\\SM");
+    }
+};
+
+struct LocationCase {
+    const char* name;
+    const char* entry;
+    std::string (*path)();  // where the entry's shortcut lies
+    DWORD attributes;
+    std::string (*decoy)(); // a shortcut of the same name elsewhere, which stays; or null
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const LocationCase kLocationCases[] = {
+    {"Desktop", "Desktop|Tool", [] { return SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tool.lnk"; }, 0,
+     nullptr},
+    {"ReadOnlyOnTheDesktop", "Desktop|Tool",
+     [] { return SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tool.lnk"; }, FILE_ATTRIBUTE_READONLY,
+     nullptr},
+    {"StartMenuFromTheShellFolderValue", "Start Menu|Tool", [] { return std::string("C:\\SM\\Tool.lnk"); }, 0,
+     [] { return SpecialFolder(CSIDL_PROGRAMS) + "\\Tool.lnk"; }},
+    {"QuickLaunchBelowTheAppDataValue", "Quick Launch|Tool",
+     [] { return std::string("C:\\AD\\Microsoft\\Internet Explorer\\Quick Launch\\Tool.lnk"); }, FILE_ATTRIBUTE_HIDDEN,
+     [] { return std::string("C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\Tool.lnk"); }},
+};
+
+class ShortcutLocation : public ShortcutRemoval, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(ShortcutLocation, DeletesTheShortcutThereWithItsRowAndPause)
+{
+    const LocationCase& c = GetParam();
+    const std::string path = c.path();
+    m_machine.writeFile(path, "link");
+    if (c.attributes != 0) {
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes));
+    }
+    if (c.decoy != nullptr) {
+        m_machine.writeFile(c.decoy(), "someone else's");
+    }
+    WriteManifest(Manifest({c.entry}));
+
+    const Outcome outcome = RunRemoval();
+
+    // With no registry entry the closing row lands at the row base plus one, above the heading.
+    EXPECT_EQ(outcome.rows, Joined(kBeforeShortcuts, {"Deleting shortcut: " + path, "Uninstallation Complete",
+                                                      "Deleting Registry Enteries"}));
+    EXPECT_FALSE(m_machine.exists(path));
+    if (c.decoy != nullptr) {
+        EXPECT_TRUE(m_machine.exists(c.decoy()));
+    }
+    EXPECT_EQ(PauseCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, ShortcutLocation, ::testing::ValuesIn(kLocationCases),
+                         [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShortcutRemoval, ShortcutIsResetThenUnlinkedThenPaused)
+{
+    const std::string path = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tool.lnk";
+    m_machine.writeFile(path, "link");
+    WriteManifest(Manifest({"Desktop|Tool"}));
+
+    RunRemoval();
+
+    // The last _access is the empty prefix of the program-group chain, which no entry set.
+    EXPECT_EQ(Calls({"_access", "GetFileAttributesA", "SetFileAttributesA", "_unlink", "Sleep"}),
+              (Rows{"_access", "GetFileAttributesA", "SetFileAttributesA", "_unlink", "Sleep", "_access"}));
+    EXPECT_EQ(Arguments("_unlink", "path"), Rows{path});
+}
+
+// Entries that act on nothing still move the row base, which places the closing rows.
+struct PassedOverCase {
+    const char* name;
+    Rows shortcuts;
+    Rows tail;  // after "Deleting shortcuts..."
+};
+
+void PrintTo(const PassedOverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PassedOverCase kPassedOverCases[] = {
+    {"NoEntries", {}, {"Uninstallation Complete", "Deleting Registry Enteries"}},
+    {"UnknownLocationsAndMissingShortcut",
+     {"Favorites|Tool", "desktop|Tool", "Tool", " Desktop|Tool", "Desktop|Missing"},
+     {"Deleting Registry Enteries", "Uninstallation Complete"}},
+};
+
+class PassedOverShortcuts : public ShortcutRemoval, public ::testing::WithParamInterface<PassedOverCase> {};
+
+TEST_P(PassedOverShortcuts, LeaveEveryShortcutWithoutRowOrPause)
+{
+    const std::string desktopTool = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tool.lnk";
+    const std::string favoritesTool = SpecialFolder(CSIDL_FAVORITES) + "\\Tool.lnk";
+    m_machine.writeFile(desktopTool, "link");
+    m_machine.writeFile(favoritesTool, "link");
+    WriteManifest(Manifest(GetParam().shortcuts));
+
+    const Outcome outcome = RunRemoval();
+
+    EXPECT_EQ(outcome.rows, Joined(kBeforeShortcuts, GetParam().tail));
+    EXPECT_TRUE(m_machine.exists(desktopTool));
+    EXPECT_TRUE(m_machine.exists(favoritesTool));
+    EXPECT_EQ(PauseCount(), 0);
+    EXPECT_TRUE(Calls({"_unlink"}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, PassedOverShortcuts, ::testing::ValuesIn(kPassedOverCases),
+                         [](const ::testing::TestParamInfo<PassedOverCase>& info) { return std::string(info.param.name); });
+
+// Program-group chain. {P} is the Programs folder, {G} the program-group folder, {D} the
+// desktop; {LEVELS} stands for every folder from the drive down to {P}, shortest first.
+struct ChainCase {
+    const char* name;
+    std::string groupLine;
+    std::string groupFolderName;  // the group line as the phase takes it
+    Rows shortcuts;
+    Rows existing;                // shortcut files made before the run
+    Rows tail;                    // after "Deleting shortcuts..."
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ChainCase kChainCases[] = {
+    {"LastEntryDeletedAShortcutDrivePartFirst", "Group", "Group", {"Program Group|Tool"}, {"{G}\\Tool.lnk"},
+     {"Deleting shortcut: {G}\\Tool.lnk", "Deleting Registry Enteries", "{LEVELS}", "{G}", "|", "Uninstallation Complete"}},
+    {"LastEntryDeletedNothingGroupFolderFirst", "Group", "Group", {"Program Group|Tool", "Desktop|Missing"},
+     {"{G}\\Tool.lnk"},
+     {"Deleting shortcut: {G}\\Tool.lnk", "{G}", "Deleting Registry Enteries", "{LEVELS}", "|", "Uninstallation Complete"}},
+    {"MissingGroupShortcutStillClimbs", "Group", "Group", {"Program Group|Tool"}, {"{G}\\Other.lnk"},
+     {"{G}", "Deleting Registry Enteries", "{LEVELS}", "|", "Uninstallation Complete"}},
+    {"NoGroupEntryNoChain", "Group", "Group", {"Desktop|Tool"}, {"{D}\\Tool.lnk"},
+     {"Deleting shortcut: {D}\\Tool.lnk", "Deleting Registry Enteries", "|", "Uninstallation Complete"}},
+    {"GroupNameLosesTrailingBlanksOnly", " Group  ", " Group", {"Program Group|Tool"}, {"{G}\\Tool.lnk"},
+     {"Deleting shortcut: {G}\\Tool.lnk", "Deleting Registry Enteries", "{LEVELS}", "{G}", "|", "Uninstallation Complete"}},
+};
+
+class ProgramGroupChain : public ShortcutRemoval, public ::testing::WithParamInterface<ChainCase> {
+protected:
+    std::string Expand(std::string text) const
+    {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"{G}", GroupFolder()},
+                                       {"{P}", SpecialFolder(CSIDL_PROGRAMS)},
+                                       {"{D}", SpecialFolder(CSIDL_DESKTOPDIRECTORY)}}) {
+            for (auto at = text.find(from); at != std::string::npos; at = text.find(from)) {
+                text.replace(at, from.size(), to);
+            }
+        }
+        return text;
+    }
+    std::string GroupFolder() const { return SpecialFolder(CSIDL_PROGRAMS) + "\\" + GetParam().groupFolderName; }
+};
+
+TEST_P(ProgramGroupChain, ListsEveryLevelAndRemovesOnlyTheEmptyGroupFolder)
+{
+    const ChainCase& c = GetParam();
+    ASSERT_EQ(SpecialFolder(CSIDL_PROGRAMS), kProgramsLevels.back());
+    const Rows& levels = kProgramsLevels;
+    for (const std::string& file : c.existing) {
+        m_machine.writeFile(Expand(file), "link");
+    }
+    if (c.existing.empty() || c.existing[0].rfind("{G}", 0) != 0) {
+        m_machine.makeFolder(GroupFolder());
+    }
+    SetValue(HKEY_CURRENT_USER, "Software\\Tool", "Path");
+    WriteManifest(Manifest(c.shortcuts, {"HKEY_CURRENT_USER|Software\\Tool||"}, c.groupLine));
+
+    const Outcome outcome = RunRemoval();
+
+    Rows expected = kBeforeShortcuts;
+    for (const std::string& row : c.tail) {
+        if (row == "{LEVELS}") {
+            expected.insert(expected.end(), levels.begin(), levels.end());
+        } else {
+            expected.push_back(Expand(row));
+        }
+    }
+    EXPECT_EQ(outcome.rows, expected);
+    EXPECT_EQ(PauseCount(), ActionRowCount(outcome.rows));
+    // The group folder goes only when nothing is left in it; every level above stays as it was.
+    const bool bGroupEmptied = std::none_of(c.existing.begin(), c.existing.end(), [](const std::string& file) {
+        return file == "{G}\\Other.lnk";
+    });
+    const bool bChainRan = std::count(c.tail.begin(), c.tail.end(), "{LEVELS}") == 1;
+    EXPECT_EQ(m_machine.exists(GroupFolder()), !(bChainRan && bGroupEmptied));
+    const Rows attributeChanges = Arguments("SetFileAttributesA", "lpFileName");
+    for (const std::string& level : levels) {
+        EXPECT_TRUE(m_machine.exists(level)) << level;
+        EXPECT_EQ(std::count(attributeChanges.begin(), attributeChanges.end(), level), 0) << level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramGroupChain, ::testing::ValuesIn(kChainCases),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+// Where the shortcut section ends: not at an empty line above it (an empty company name), but
+// at an empty line inside it and after a second "[shrt]".
+struct BoundsCase {
+    const char* name;
+    std::string companyName;
+    Rows shortcuts;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const BoundsCase kBoundsCases[] = {
+    {"EmptyLineInsideTheSectionEndsIt", "", {"Desktop|A", "", "Desktop|B"}},
+    {"SecondShortcutMarkerEndsTheEntries", "Harbor Works", {"Desktop|A", "[shrt]", "Desktop|B"}},
+};
+
+class ShortcutSectionBounds : public ShortcutRemoval, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(ShortcutSectionBounds, EntriesAboveTheEndGoAndRegistryStillRuns)
+{
+    const std::string desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    m_machine.writeFile(desktop + "\\A.lnk", "link");
+    m_machine.writeFile(desktop + "\\B.lnk", "link");
+    SetValue(HKEY_CURRENT_USER, "Software\\Tool", "Path");
+    WriteManifest(Manifest(GetParam().shortcuts, {"HKEY_CURRENT_USER|Software\\Tool|Path|"}, "Group",
+                           GetParam().companyName));
+
+    const Outcome outcome = RunRemoval();
+
+    EXPECT_FALSE(m_machine.exists(desktop + "\\A.lnk"));
+    EXPECT_TRUE(m_machine.exists(desktop + "\\B.lnk"));
+    EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Tool", "Path"));
+    EXPECT_EQ(outcome.rows, Joined(kBeforeShortcuts, {"Deleting shortcut: " + desktop + "\\A.lnk",
+                                                      "Deleting Registry Enteries", "Path|", "Uninstallation Complete"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, ShortcutSectionBounds, ::testing::ValuesIn(kBoundsCases),
+                         [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShortcutRemoval, ShortcutWhoseRowWouldNotFitIsLeftAndCounted)
+{
+    const std::string desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    // Names that make "Deleting shortcut: " and the path 259 characters (fits) and 260.
+    const auto nameForRow = [&](size_t nRow) { return std::string(nRow - 19 - desktop.size() - 5, 'n'); };
+    const std::string fits = nameForRow(259);
+    const std::string tooLong = nameForRow(260);
+    const std::string fitsPath = desktop + "\\" + fits + ".lnk";
+    const std::string tooLongPath = desktop + "\\" + tooLong + ".lnk";
+    m_machine.writeFile(fitsPath, "link");
+    m_machine.writeFile(tooLongPath, "link");
+    WriteManifest(Manifest({"Desktop|" + fits, "Desktop|" + tooLong}));
+
+    const Outcome outcome = RunRemoval();
+
+    EXPECT_FALSE(m_machine.exists(fitsPath));
+    EXPECT_TRUE(m_machine.exists(tooLongPath));
+    EXPECT_EQ(outcome.rows, Joined(kBeforeShortcuts, {"Deleting shortcut: " + fitsPath, "Deleting Registry Enteries",
+                                                      "Uninstallation Complete"}));
+    EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Some items could not be removed. ");
+}
+
+}  // namespace
