@@ -177,7 +177,10 @@ void EnsureApplication()
     static char name[] = "afx-test";
     static char* argv[] = {name, nullptr};
     const std::optional<std::string> platform = HostApplication::ChoosePlatform(true);
-    static std::unique_ptr<QApplication> app = HostApplication::Create(argc, argv, platform.value_or("offscreen"));
+    // Kept to the end of the process: destroying it among the static destructors would run
+    // after Qt's own globals are gone.
+    static QApplication* app = HostApplication::Create(argc, argv, platform.value_or("offscreen")).release();
+    (void)app;
 }
 
 const ControlState* WindowState::Control(int id) const
