@@ -1,0 +1,188 @@
+// The whole uninstall as a person runs it: a product installed with its kit into a test
+// machine, Uninstaller.exe started from the product's folder as a separate process, and the
+// wizard it starts driven by an automation script through "Uninstall" and "Finish".
+#include "ProgramRun.h"
+#include "machine/RegFile.h"
+#include "support/TestMachine.h"
+#include "win32/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kBinDir = VANTREL_BIN_DIR;
+const fs::path kSampleManifest = fs::path(VANTREL_SOURCE_DIR) / "examples" / "tidemark-notes" / "Uninstallerpathtn.ini";
+
+const std::string kInstallFolder = "C:\\Program Files\\Harbor Works\\Tidemark Notes";
+const std::string kFollowUpTarget = "C:\\Users\\Public\\Documents\\Tidemark Notes feedback.html";
+
+// The wizard is clicked through as a person would; the launcher has no section, so it runs
+// no steps.
+constexpr char kScript[] = R"([Uninstaller.exe]
+[Vantrel.exe]
+timeout 60
+wait-enabled 1004
+click 1004
+wait-visible 1009
+click 1009
+wait-closed
+)";
+
+// Generous bounds: the suite also runs under sanitizers on a shared machine.
+constexpr auto kProgramLimit = 120s;
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every folder and file of drive C: with its content's digest, by relative host path.
+std::map<std::string, std::string> DriveSnapshot(const TestMachine& machine)
+{
+    std::map<std::string, std::string> entries;
+    const fs::path drive = machine.machine().drivePath('C');
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive)) {
+        const std::string relative = fs::relative(entry.path(), drive).string();
+        if (entry.is_symlink()) {
+            entries[relative] = "link";
+        } else if (entry.is_directory()) {
+            entries[relative] = "folder";
+        } else {
+            const std::string content = ReadText(entry.path());
+            entries[relative] = std::to_string(content.size()) + ":" + std::to_string(std::hash<std::string>{}(content));
+        }
+    }
+    return entries;
+}
+
+std::string RegistrySnapshot(const TestMachine& machine)
+{
+    auto text = machine::RegFile::exportKeys(machine.machine().registry(), {}, machine::RegFormat::Version5,
+                                             machine.machine().config().codePage);
+    return text ? *text : std::string("export failed");
+}
+
+void CreateKey(HKEY hRoot, const char* pszSubKey)
+{
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(hRoot, pszSubKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr), ERROR_SUCCESS);
+    RegCloseKey(hKey);
+}
+
+bool KeyExists(HKEY hRoot, const char* pszSubKey)
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyA(hRoot, pszSubKey, &hKey) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(hKey);
+    return true;
+}
+
+std::string StagingFolder()
+{
+    char szTemp[MAX_PATH];
+    const DWORD nLength = GetTempPathA(MAX_PATH, szTemp);
+    return std::string(szTemp, nLength) + "$ddinstall";
+}
+
+class UninstallEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgramRun::AdoptOrphans();
+        // Keys a machine with other software already has. The manifest does not list them, so
+        // they must outlive the uninstall.
+        CreateKey(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+        CreateKey(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Another Product");
+        m_log = machine.root() / "programs.log";
+        m_script = machine.root() / "uninstall.script";
+        std::ofstream(m_script) << kScript;
+    }
+
+    // Runs a program to its end; its exit status, or -1 when it did not end in time.
+    int RunToEnd(const fs::path& program, const std::vector<std::string>& args,
+                 const ProgramRun::Environment& env = {})
+    {
+        ProgramRun run(program, args, env, m_log);
+        return run.WaitForExit(kProgramLimit).value_or(-1);
+    }
+
+    std::string Log() const { return ReadText(m_log); }
+
+    TestMachine machine;
+    fs::path m_log;
+    fs::path m_script;
+};
+
+TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
+{
+    const std::map<std::string, std::string> driveBefore = DriveSnapshot(machine);
+    const std::string registryBefore = RegistrySnapshot(machine);
+
+    ASSERT_EQ(RunToEnd(kBinDir / "vantrel-machine", {"install", kSampleManifest.string(), "--kit", kBinDir.string()}), 0)
+        << Log();
+    // What the uninstall has to remove is really there.
+    ASSERT_TRUE(machine.exists(kInstallFolder + "\\Uninstaller.exe"));
+    ASSERT_TRUE(machine.exists(kInstallFolder + "\\help\\images\\cover.png"));
+    ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Harbor Works\\Tidemark Notes"));
+    ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tidemark Notes"));
+    const std::map<std::string, std::string> driveInstalled = DriveSnapshot(machine);
+    ASSERT_NE(driveInstalled, driveBefore);
+    machine.clearTrace();
+
+    // Started from its place inside the machine, as a person starts it.
+    ProgramRun launcher(machine.hostPath(kInstallFolder + "\\Uninstaller.exe"), {},
+                        {{"VANTREL_AUTOMATION", m_script.string()},
+                         {"VANTREL_OPENER", "none"},
+                         {"QT_QPA_PLATFORM", "offscreen"},
+                         {"VANTREL_TIME_SCALE", "0"}},
+                        m_log);
+    ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0) << Log();
+
+    const std::vector<machine::TraceEvent> starts = machine.trace("ShellExecuteA");
+    ASSERT_FALSE(starts.empty()) << Log();
+    const machine::TraceEvent& wizardStart = starts.front();
+    EXPECT_EQ(wizardStart.value["pid"].asInt(), launcher.pid());
+    EXPECT_EQ(wizardStart.value["args"]["lpFile"].asString(), StagingFolder() + "\\Vantrel.exe");
+    const int wizardPid = static_cast<int>(wizardStart.value["args"]["pid"].asInt());
+    ASSERT_GT(wizardPid, 0) << Log();
+    ASSERT_TRUE(ProgramRun::WaitForProcessEnd(wizardPid, kProgramLimit)) << Log();
+
+    // The follow-up target went to the shell when the wizard finished.
+    const std::vector<machine::TraceEvent> laterStarts = machine.trace("ShellExecuteA");
+    ASSERT_EQ(laterStarts.size(), 2u) << Log();
+    EXPECT_EQ(laterStarts[1].value["pid"].asInt(), wizardPid);
+    EXPECT_EQ(laterStarts[1].value["args"]["lpOperation"].asString(), "open");
+    EXPECT_EQ(laterStarts[1].value["args"]["lpFile"].asString(), kFollowUpTarget);
+
+    // The product is gone: files, folders, empty parents, shortcuts, program group and
+    // registry entries; nothing else changed. The staging folder keeps only the wizard's own
+    // executable, which could not be deleted while it ran.
+    EXPECT_FALSE(machine.exists(kInstallFolder));
+    EXPECT_FALSE(machine.exists("C:\\Program Files\\Harbor Works"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Harbor Works"));
+    std::map<std::string, std::string> driveExpected = driveBefore;
+    const fs::path drive = machine.machine().drivePath('C');
+    const fs::path staging = machine.hostPath(StagingFolder());
+    const fs::path stagedWizard = staging / "Vantrel.exe";
+    driveExpected[fs::relative(staging, drive).string()] = "folder";
+    driveExpected[fs::relative(stagedWizard, drive).string()] = driveInstalled.at(
+        fs::relative(machine.hostPath(kInstallFolder + "\\Vantrel.exe"), drive).string());
+    EXPECT_EQ(DriveSnapshot(machine), driveExpected) << Log();
+    EXPECT_EQ(RegistrySnapshot(machine), registryBefore);
+}
+
+}  // namespace
