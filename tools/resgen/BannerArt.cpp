@@ -42,7 +42,7 @@ Canvas DrawBanner(const Rgba& tileColour, Glyph glyph)
     }
 
     // Everything below stays left of column 190, so the flat part is never touched.
-    canvas.Fill(Ellipse(100, 40, 72, 36), Solid(kWhite), 0.30);
+    canvas.Fill(Ellipse(100, 40, 72, 33), Solid(kWhite), 0.30);
     for (const auto& [x, y, r] : {std::tuple{28.0, 17.0, 8.0}, {44.0, 60.0, 5.0}, {176.0, 20.0, 5.0},
                                   {166.0, 58.0, 7.0}, {58.0, 30.0, 3.0}}) {
         canvas.Fill(Circle(x, y, r), Solid(kWhite), 0.45);
