@@ -1,0 +1,155 @@
+// vantrel-machine as a person runs it: commands that work, and bad input that is refused with
+// a message, a non-zero status and no change.
+#include "support/ChildProcess.h"
+#include "support/TestMachine.h"
+#include "machine/RegFile.h"
+#include "machine/RegistryStore.h"
+#include "win32/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::vector<std::string> lines;
+};
+
+ToolRun tool(const TestMachine& machine, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"--machine", machine.machine().root().string()});
+    ChildProcess child(fs::path(VANTREL_BIN_DIR) / "vantrel-machine", args);
+    ToolRun run;
+    for (std::string line = child.readLine(); !line.empty(); line = child.readLine()) {
+        run.lines.push_back(line);
+    }
+    run.status = child.wait();
+    return run;
+}
+
+std::string registrySnapshot(const TestMachine& machine)
+{
+    return *machine::RegFile::exportKeys(machine.machine().registry(), {}, machine::RegFormat::Version5, 1252);
+}
+
+TEST(Tool, CreatesAMachineWithTheGivenNames)
+{
+    TestMachine machine;
+    fs::path folder = machine.root() / "second";
+    ChildProcess child(fs::path(VANTREL_BIN_DIR) / "vantrel-machine",
+                       {"create", "--user", "kim", "--computer", "LAB-7", "--codepage", "932", folder.string()});
+    EXPECT_EQ(child.wait(), 0);
+    auto config = machine::MachineConfig::load(folder / "machine.conf");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->userName, "kim");
+    EXPECT_EQ(config->computerName, "LAB-7");
+    EXPECT_EQ(config->codePage, 932u);
+    EXPECT_TRUE(fs::is_directory(folder / "drive_c/Users/kim/Desktop"));
+}
+
+TEST(Tool, MapsPathsAndChangesAttributes)
+{
+    TestMachine machine;
+    machine.writeFile("C:\\Data\\Note.txt", "x");
+    ToolRun path = tool(machine, {"path", "c:/data/NOTE.TXT"});
+    ASSERT_EQ(path.status, 0);
+    ASSERT_EQ(path.lines.size(), 1u);
+    EXPECT_EQ(fs::path(path.lines[0]), machine.hostPath("C:\\Data\\Note.txt"));
+    ToolRun back = tool(machine, {"path", "--windows", path.lines[0]});
+    ASSERT_EQ(back.lines.size(), 1u);
+    EXPECT_EQ(back.lines[0], "C:\\Data\\Note.txt");
+
+    // Attributes not named stay as they were: the file's archive flag among them.
+    EXPECT_EQ(tool(machine, {"attrib", "+H", "+R", "C:\\Data\\Note.txt"}).status, 0);
+    EXPECT_EQ(GetFileAttributesA("C:\\Data\\Note.txt"),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ToolRun listing = tool(machine, {"ls", "C:\\Data"});
+    ASSERT_EQ(listing.lines.size(), 1u);
+    EXPECT_EQ(listing.lines[0].substr(0, 5), "-RH-A");
+    EXPECT_EQ(tool(machine, {"attrib", "-R", "-H", "-A", "C:\\Data\\Note.txt"}).status, 0);
+    EXPECT_EQ(GetFileAttributesA("C:\\Data\\Note.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+}
+
+TEST(Tool, SetsQueriesExportsAndImportsRegistryValues)
+{
+    TestMachine machine;
+    EXPECT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\Tool", "Path", "REG_SZ", "C:\\Tool"}).status, 0);
+    EXPECT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\Tool", "Count", "REG_DWORD", "0x2a"}).status, 0);
+    ToolRun query = tool(machine, {"reg", "query", "hkcu\\software\\tool"});
+    ASSERT_EQ(query.status, 0);
+    EXPECT_EQ(query.lines, (std::vector<std::string>{"HKEY_CURRENT_USER\\Software\\Tool", "    Path    REG_SZ    C:\\Tool",
+                                                     "    Count    REG_DWORD    0x2a"}));
+
+    fs::path file = machine.root() / "tool.reg";
+    EXPECT_EQ(tool(machine, {"reg", "export", file.string(), "HKCU\\Software\\Tool"}).status, 0);
+    EXPECT_EQ(tool(machine, {"reg", "delete", "HKCU\\Software\\Tool"}).status, 0);
+    EXPECT_NE(tool(machine, {"reg", "query", "HKCU\\Software\\Tool"}).status, 0);
+    EXPECT_EQ(tool(machine, {"reg", "import", file.string()}).status, 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Tool", &key), ERROR_SUCCESS);
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    EXPECT_EQ(RegQueryValueExA(key, "Count", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 42u);
+    RegCloseKey(key);
+}
+
+TEST(Tool, BadInputIsRefusedAndChangesNothing)
+{
+    TestMachine machine;
+    machine.writeFile("C:\\f.txt", "x");
+    fs::path badReg = machine.root() / "bad.reg";
+    std::ofstream(badReg) << "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"a\"=\"1\"\n\"b\"=dword:nothex\n";
+    struct Row {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+    };
+    const Row rows[] = {
+        {"unknown command", {"frobnicate"}, 2},
+        {"unknown option", {"--verbose"}, 2},
+        {"create over an existing machine", {"create"}, 1},
+        {"create with an unknown code page", {"create", "--codepage", "437", (machine.root() / "x").string()}, 1},
+        {"attribute letter unknown", {"attrib", "+Q", "C:\\f.txt"}, 1},
+        {"attribute set and cleared", {"attrib", "+H", "-H", "C:\\f.txt"}, 1},
+        {"attrib on a missing file", {"attrib", "+H", "C:\\none.txt"}, 1},
+        {"reg set with an unknown type", {"reg", "set", "HKCU\\Software\\New", "v", "REG_WHAT", "1"}, 1},
+        {"reg set with a bad number", {"reg", "set", "HKCU\\Software\\New", "v", "REG_DWORD", "12abc"}, 1},
+        {"reg set under an unknown root", {"reg", "set", "HKEY_NOWHERE\\X", "v", "REG_SZ", "1"}, 1},
+        {"reg set under a root that refuses changes", {"reg", "set", "HKEY_DYN_DATA\\X", "v", "REG_SZ", "1"}, 1},
+        {"reg delete of a root", {"reg", "delete", "HKCU"}, 1},
+        {"reg import of a broken file", {"reg", "import", badReg.string()}, 1},
+        {"reg import of a missing file", {"reg", "import", (machine.root() / "absent.reg").string()}, 1},
+    };
+    const std::string registryBefore = registrySnapshot(machine);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(tool(machine, row.args).status, row.status);
+    }
+    EXPECT_EQ(registrySnapshot(machine), registryBefore);
+    EXPECT_EQ(GetFileAttributesA("C:\\f.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_FALSE(fs::exists(machine.root() / "x"));
+}
+
+TEST(Tool, PrintsTheTraceOfOneCall)
+{
+    TestMachine machine;
+    machine.clearTrace();
+    DeleteFileA("C:\\absent.txt");
+    GetFileAttributesA("C:\\Windows");
+    ToolRun trace = tool(machine, {"trace", "--call", "DeleteFileA"});
+    ASSERT_EQ(trace.status, 0);
+    ASSERT_EQ(trace.lines.size(), 1u);
+    EXPECT_NE(trace.lines[0].find("\"call\":\"DeleteFileA\""), std::string::npos);
+    EXPECT_EQ(tool(machine, {"trace", "--clear"}).status, 0);
+    EXPECT_TRUE(machine.trace().empty());
+}
+
+} // namespace
