@@ -516,8 +516,11 @@ QImage Driver::GrabIconic()
         if (dialog == nullptr) {
             return QImage();
         }
+        // A minimised window shows none of its controls: only the page's own painting.
+        QImage image(dialog->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
         dialog->SetForcedIconic(true);
-        QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        dialog->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         dialog->SetForcedIconic(false);
         return image;
     });

@@ -138,7 +138,8 @@ public:
     std::string DumpJson() { return State().ToJson(); }
     // The active dialog's client area as painted by the framework (device pixel ratio 1).
     QImage Grab();
-    // The same, painted as if the window were minimised (IsIconic() is TRUE meanwhile).
+    // The page alone (no controls), painted as if the window were minimised: IsIconic() is
+    // TRUE meanwhile, so the page's WM_PAINT takes its minimised path.
     QImage GrabIconic();
     HWND ActiveDialog();
 
