@@ -16,9 +16,16 @@ StaticWindow::StaticWindow(QWidget* parent, int id, DWORD style, DWORD exStyle, 
     setAttribute(Qt::WA_TransparentForMouseEvents, (style & SS_NOTIFY) == 0);
     const DWORD type = style & SS_TYPEMASK;
     if (imageId != 0 && type == SS_BITMAP) {
-        m_hBitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(imageId));
+        m_hBitmap = m_hOwnBitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(imageId));
     } else if (imageId != 0 && type == SS_ICON) {
         m_hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(imageId));
+    }
+}
+
+StaticWindow::~StaticWindow()
+{
+    if (m_hOwnBitmap != nullptr) {
+        DeleteObject(m_hOwnBitmap);
     }
 }
 

@@ -11,6 +11,7 @@ namespace afx {
 class StaticWindow : public QWidget, public NativeWindow {
 public:
     StaticWindow(QWidget* parent, int id, DWORD style, DWORD exStyle, int imageId);
+    ~StaticWindow() override;
 
     LRESULT DefProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -22,6 +23,7 @@ private:
     void FitImage();
     HICON m_hIcon = nullptr;
     HBITMAP m_hBitmap = nullptr;
+    HBITMAP m_hOwnBitmap = nullptr;  // loaded from the template's image id; deleted with the control
 };
 
 }  // namespace afx
