@@ -46,7 +46,10 @@ std::optional<std::string> HostApplication::ChoosePlatform(bool headlessAllowed)
 
 std::unique_ptr<QApplication> HostApplication::Create(int& argc, char** argv, const std::string& platform)
 {
-    // One device pixel per pixel, whatever the screen says.
+    // One device pixel per pixel, whatever the screen says. The platform choice is this
+    // process's own: a program it starts (the wizard started by the launcher) chooses again.
+    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray previousPlatform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
@@ -54,6 +57,11 @@ std::unique_ptr<QApplication> HostApplication::Create(int& argc, char** argv, co
     qputenv("QT_FONT_DPI", "96");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     auto app = std::make_unique<QApplication>(argc, argv);
+    if (hadPlatform) {
+        qputenv("QT_QPA_PLATFORM", previousPlatform);
+    } else {
+        qunsetenv("QT_QPA_PLATFORM");
+    }
     Install();
     return app;
 }
