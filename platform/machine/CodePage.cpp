@@ -2,6 +2,7 @@
 
 #include "machine/Machine.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cwctype>
 #include <iconv.h>
@@ -87,25 +88,6 @@ size_t utf8SequenceLength(unsigned char lead)
     return 1;
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Converts ANSI to UTF-8; `strict` fails at the first undefined byte, otherwise an undefined
 // single byte maps to the code point of the same value (the platform does this for the five
 // holes of 1252) and an undefined double-byte sequence to U+30FB, the platform's default.
@@ -143,6 +125,25 @@ Result<std::string> convertFromAnsi(unsigned codePage, std::string_view ansi, bo
 }
 
 } // namespace
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 unsigned currentCodePage()
 {
@@ -195,7 +196,8 @@ std::string utf8ToAnsi(unsigned codePage, std::string_view utf8)
 
 namespace {
 
-std::string convertSkipping(const char* to, const char* from, std::string_view in)
+// `unit` is the size of one code unit of the source, so a skipped unit keeps the rest aligned.
+std::string convertSkipping(const char* to, const char* from, std::string_view in, size_t unit)
 {
     Converter& conv = converter(to, from);
     std::string out;
@@ -204,7 +206,7 @@ std::string convertSkipping(const char* to, const char* from, std::string_view i
         if (left == 0) {
             break;
         }
-        in = in.substr(in.size() - left + 1);
+        in = in.substr(std::min(in.size(), in.size() - left + unit));
     }
     return out;
 }
@@ -213,12 +215,12 @@ std::string convertSkipping(const char* to, const char* from, std::string_view i
 
 std::string utf8ToUtf16(std::string_view utf8)
 {
-    return convertSkipping("UTF-16LE", "UTF-8", utf8);
+    return convertSkipping("UTF-16LE", "UTF-8", utf8, 1);
 }
 
 std::string utf16ToUtf8(std::string_view utf16)
 {
-    return convertSkipping("UTF-8", "UTF-16LE", utf16);
+    return convertSkipping("UTF-8", "UTF-16LE", utf16, 2);
 }
 
 std::string ansiToUtf8(std::string_view ansi)

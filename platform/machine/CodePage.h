@@ -33,6 +33,9 @@ unsigned currentCodePage();
 // Lead bytes of double-byte characters; always false for single-byte code pages.
 bool isLeadByte(unsigned codePage, unsigned char byte);
 
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // Upper-cases UTF-8 text the way the platform compares names: by Unicode simple case mapping.
 std::string foldCase(std::string_view utf8);
 

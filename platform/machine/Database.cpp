@@ -79,6 +79,30 @@ Result<Database::Statement> Database::prepare(std::string_view sql)
     return Statement(*this, stmt);
 }
 
+Status Database::forEach(std::string_view sql, const Binder& bind, const RowReader& row)
+{
+    auto statement = prepare(sql);
+    if (!statement) {
+        return statement.error();
+    }
+    bind(*statement);
+    for (;;) {
+        auto step = statement->step();
+        if (!step) {
+            return step.error();
+        }
+        if (!*step) {
+            return success();
+        }
+        row(*statement);
+    }
+}
+
+Status Database::run(std::string_view sql, const Binder& bind)
+{
+    return forEach(sql, bind, [](const Statement&) {});
+}
+
 Database::Statement::~Statement()
 {
     sqlite3_finalize(m_stmt);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,13 @@ public:
         sqlite3_stmt* m_stmt;
     };
     Result<Statement> prepare(std::string_view sql);
+
+    using Binder = std::function<void(Statement&)>;
+    using RowReader = std::function<void(const Statement&)>;
+    // Prepares `sql`, lets `bind` fill its parameters and hands every result row to `row`.
+    Status forEach(std::string_view sql, const Binder& bind, const RowReader& row);
+    // The same for a statement that returns no rows.
+    Status run(std::string_view sql, const Binder& bind);
 
     // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.
     class Transaction {

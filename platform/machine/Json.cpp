@@ -6,6 +6,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include "machine/CodePage.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -146,7 +148,7 @@ private:
                     }
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
                 }
-                appendCodePoint(out, cp);
+                appendUtf8(out, static_cast<char32_t>(cp));
                 break;
             }
             default: return fail("bad escape");
@@ -168,25 +170,6 @@ private:
         }
         m_pos += 4;
         return static_cast<unsigned>(value);
-    }
-
-    static void appendCodePoint(std::string& out, unsigned cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     Result<JsonValue> parseArray(int depth)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace machine {
 
@@ -85,8 +86,9 @@ Status MachineConfig::save(const std::filesystem::path& file) const
          << "codepage=" << codePage << "\n"
          << "language=" << language << "\n"
          << "attributes=" << attributeStore << "\n";
+    // A name of this process's own, so two processes creating one machine never share it.
     std::filesystem::path temp = file;
-    temp += ".tmp";
+    temp += "." + std::to_string(::getpid()) + ".tmp";
     {
         std::ofstream out(temp, std::ios::trunc);
         out << text.str();

@@ -4,6 +4,7 @@
 #include "machine/Database.h"
 
 #include <array>
+#include <optional>
 
 namespace machine {
 
@@ -39,6 +40,11 @@ Error notFound(std::string_view what)
     return Error(ENOENT, std::string(what));
 }
 
+RegistryValue valueOf(const Database::Statement& row)
+{
+    return RegistryValue{row.columnText(0), static_cast<std::uint32_t>(row.columnInt(1)), row.columnBlob(2)};
+}
+
 } // namespace
 
 RegistryStore::RegistryStore(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
@@ -72,12 +78,10 @@ Status RegistryStore::createSchema()
             return rc;
         }
         for (size_t i = 0; i < kRootNames.size(); ++i) {
-            auto insert = m_db->prepare("INSERT OR IGNORE INTO keys(id, parent, name, folded) VALUES (?, 0, ?, ?)");
-            if (!insert) {
-                return insert.error();
-            }
-            insert->bind(1, static_cast<std::int64_t>(i + 1)).bind(2, kRootNames[i]).bind(3, kRootNames[i]);
-            if (auto rc = insert->run(); !rc) {
+            auto rc = m_db->run("INSERT OR IGNORE INTO keys(id, parent, name, folded) VALUES (?, 0, ?, ?)", [&](auto& q) {
+                q.bind(1, static_cast<std::int64_t>(i + 1)).bind(2, kRootNames[i]).bind(3, kRootNames[i]);
+            });
+            if (!rc) {
                 return rc;
             }
         }
@@ -127,19 +131,17 @@ Status RegistryStore::transaction(const std::function<Status()>& body)
 
 Result<KeyId> RegistryStore::findChild(KeyId parent, std::string_view name)
 {
-    auto query = m_db->prepare("SELECT id FROM keys WHERE parent = ? AND folded = ?");
-    if (!query) {
-        return query.error();
+    std::optional<KeyId> found;
+    auto rc = m_db->forEach(
+        "SELECT id FROM keys WHERE parent = ? AND folded = ?", [&](auto& q) { q.bind(1, parent).bind(2, foldCase(name)); },
+        [&](const auto& row) { found = row.columnInt(0); });
+    if (!rc) {
+        return rc.error();
     }
-    query->bind(1, parent).bind(2, foldCase(name));
-    auto row = query->step();
-    if (!row) {
-        return row.error();
-    }
-    if (!*row) {
+    if (!found) {
         return notFound(name);
     }
-    return query->columnInt(0);
+    return *found;
 }
 
 Status RegistryStore::requireKey(KeyId key)
@@ -192,13 +194,10 @@ Result<RegistryStore::Created> RegistryStore::createKey(KeyId parent, std::strin
             if (child.error().code() != ENOENT) {
                 return child.error();
             }
-            auto insert = m_db->prepare("INSERT INTO keys(parent, name, folded) VALUES (?, ?, ?)");
-            if (!insert) {
-                return insert.error();
-            }
-            insert->bind(1, key).bind(2, part).bind(3, foldCase(part));
-            if (auto done = insert->run(); !done) {
-                return done;
+            auto inserted = m_db->run("INSERT INTO keys(parent, name, folded) VALUES (?, ?, ?)",
+                                      [&](auto& q) { q.bind(1, key).bind(2, part).bind(3, foldCase(part)); });
+            if (!inserted) {
+                return inserted;
             }
             key = m_db->lastInsertId();
             created.createdNew = true;
@@ -215,13 +214,9 @@ Result<RegistryStore::Created> RegistryStore::createKey(KeyId parent, std::strin
 bool RegistryStore::keyExists(KeyId key)
 {
     std::lock_guard lock(m_mutex);
-    auto query = m_db->prepare("SELECT 1 FROM keys WHERE id = ?");
-    if (!query) {
-        return false;
-    }
-    query->bind(1, key);
-    auto row = query->step();
-    return row && *row;
+    bool found = false;
+    auto rc = m_db->forEach("SELECT 1 FROM keys WHERE id = ?", [&](auto& q) { q.bind(1, key); }, [&](const auto&) { found = true; });
+    return rc && found;
 }
 
 Result<std::string> RegistryStore::keyPath(KeyId key)
@@ -230,21 +225,18 @@ Result<std::string> RegistryStore::keyPath(KeyId key)
     std::string path;
     KeyId current = key;
     while (current != 0) {
-        auto query = m_db->prepare("SELECT parent, name FROM keys WHERE id = ?");
-        if (!query) {
-            return query.error();
+        std::optional<std::pair<KeyId, std::string>> step;
+        auto rc = m_db->forEach(
+            "SELECT parent, name FROM keys WHERE id = ?", [&](auto& q) { q.bind(1, current); },
+            [&](const auto& row) { step.emplace(row.columnInt(0), row.columnText(1)); });
+        if (!rc) {
+            return rc.error();
         }
-        query->bind(1, current);
-        auto row = query->step();
-        if (!row) {
-            return row.error();
-        }
-        if (!*row) {
+        if (!step) {
             return Error(Reason::KeyDeleted, "key " + std::to_string(key));
         }
-        std::string name = query->columnText(1);
-        path = path.empty() ? name : name + "\\" + path;
-        current = query->columnInt(0);
+        path = path.empty() ? step->second : step->second + "\\" + path;
+        current = step->first;
     }
     return path;
 }
@@ -255,19 +247,17 @@ Result<RegistryValue> RegistryStore::queryValue(KeyId key, std::string_view name
     if (auto rc = requireKey(key); !rc) {
         return rc.error();
     }
-    auto query = m_db->prepare("SELECT name, type, data FROM vals WHERE key = ? AND folded = ?");
-    if (!query) {
-        return query.error();
+    std::optional<RegistryValue> found;
+    auto rc = m_db->forEach(
+        "SELECT name, type, data FROM vals WHERE key = ? AND folded = ?", [&](auto& q) { q.bind(1, key).bind(2, foldCase(name)); },
+        [&](const auto& row) { found = valueOf(row); });
+    if (!rc) {
+        return rc.error();
     }
-    query->bind(1, key).bind(2, foldCase(name));
-    auto row = query->step();
-    if (!row) {
-        return row.error();
-    }
-    if (!*row) {
+    if (!found) {
         return notFound(name);
     }
-    return RegistryValue{query->columnText(0), static_cast<std::uint32_t>(query->columnInt(1)), query->columnBlob(2)};
+    return *found;
 }
 
 Status RegistryStore::setValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data)
@@ -280,24 +270,17 @@ Status RegistryStore::setValue(KeyId key, std::string_view name, std::uint32_t t
             return rc;
         }
         // An existing value keeps its place in the enumeration order and takes the new case.
-        auto update = m_db->prepare("UPDATE vals SET name = ?, type = ?, data = ? WHERE key = ? AND folded = ?");
-        if (!update) {
-            return update.error();
+        auto updated = m_db->run("UPDATE vals SET name = ?, type = ?, data = ? WHERE key = ? AND folded = ?", [&](auto& q) {
+            q.bind(1, name).bind(2, static_cast<std::int64_t>(type)).bindBlob(3, data).bind(4, key).bind(5, foldCase(name));
+        });
+        if (!updated || m_db->changes() > 0) {
+            return updated;
         }
-        update->bind(1, name).bind(2, static_cast<std::int64_t>(type)).bindBlob(3, data).bind(4, key).bind(5, foldCase(name));
-        if (auto rc = update->run(); !rc) {
-            return rc;
-        }
-        if (m_db->changes() > 0) {
-            return success();
-        }
-        auto insert = m_db->prepare("INSERT INTO vals(key, seq, name, folded, type, data)"
-                                    " VALUES (?1, (SELECT IFNULL(MAX(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5)");
-        if (!insert) {
-            return insert.error();
-        }
-        insert->bind(1, key).bind(2, name).bind(3, foldCase(name)).bind(4, static_cast<std::int64_t>(type)).bindBlob(5, data);
-        return insert->run();
+        return m_db->run("INSERT INTO vals(key, seq, name, folded, type, data)"
+                         " VALUES (?1, (SELECT IFNULL(MAX(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5)",
+                         [&](auto& q) {
+                             q.bind(1, key).bind(2, name).bind(3, foldCase(name)).bind(4, static_cast<std::int64_t>(type)).bindBlob(5, data);
+                         });
     });
 }
 
@@ -310,13 +293,9 @@ Status RegistryStore::deleteValue(KeyId key, std::string_view name)
         if (auto rc = requireKey(key); !rc) {
             return rc;
         }
-        auto remove = m_db->prepare("DELETE FROM vals WHERE key = ? AND folded = ?");
-        if (!remove) {
-            return remove.error();
-        }
-        remove->bind(1, key).bind(2, foldCase(name));
-        if (auto rc = remove->run(); !rc) {
-            return rc;
+        auto removed = m_db->run("DELETE FROM vals WHERE key = ? AND folded = ?", [&](auto& q) { q.bind(1, key).bind(2, foldCase(name)); });
+        if (!removed) {
+            return removed;
         }
         return m_db->changes() > 0 ? success() : Status(notFound(name));
     });
@@ -341,12 +320,7 @@ Status RegistryStore::deleteTree(KeyId parent, std::string_view path)
                  "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN tree ON k.parent = tree.id)"
                  " DELETE FROM keys WHERE id IN tree",
              }) {
-            auto remove = m_db->prepare(sql);
-            if (!remove) {
-                return remove.error();
-            }
-            remove->bind(1, *key);
-            if (auto rc = remove->run(); !rc) {
+            if (auto rc = m_db->run(sql, [&](auto& q) { q.bind(1, *key); }); !rc) {
                 return rc;
             }
         }
@@ -364,16 +338,13 @@ Status RegistryStore::deleteKey(KeyId parent, std::string_view path)
         if (!key) {
             return key.error();
         }
-        auto children = m_db->prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
-        if (!children) {
-            return children.error();
+        bool hasChildren = false;
+        auto rc = m_db->forEach("SELECT 1 FROM keys WHERE parent = ? LIMIT 1", [&](auto& q) { q.bind(1, *key); },
+                                [&](const auto&) { hasChildren = true; });
+        if (!rc) {
+            return rc;
         }
-        children->bind(1, *key);
-        auto row = children->step();
-        if (!row) {
-            return row.error();
-        }
-        if (*row) {
+        if (hasChildren) {
             return Error(EACCES, "key has subkeys");
         }
         return deleteTree(parent, path);
@@ -386,22 +357,13 @@ Result<std::vector<std::string>> RegistryStore::subkeys(KeyId key)
     if (auto rc = requireKey(key); !rc) {
         return rc.error();
     }
-    auto query = m_db->prepare("SELECT name FROM keys WHERE parent = ? ORDER BY id");
-    if (!query) {
-        return query.error();
-    }
-    query->bind(1, key);
     std::vector<std::string> names;
-    for (;;) {
-        auto row = query->step();
-        if (!row) {
-            return row.error();
-        }
-        if (!*row) {
-            return names;
-        }
-        names.push_back(query->columnText(0));
+    auto rc = m_db->forEach("SELECT name FROM keys WHERE parent = ? ORDER BY id", [&](auto& q) { q.bind(1, key); },
+                            [&](const auto& row) { names.push_back(row.columnText(0)); });
+    if (!rc) {
+        return rc.error();
     }
+    return names;
 }
 
 Result<std::vector<RegistryValue>> RegistryStore::values(KeyId key)
@@ -410,45 +372,26 @@ Result<std::vector<RegistryValue>> RegistryStore::values(KeyId key)
     if (auto rc = requireKey(key); !rc) {
         return rc.error();
     }
-    auto query = m_db->prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq");
-    if (!query) {
-        return query.error();
-    }
-    query->bind(1, key);
     std::vector<RegistryValue> out;
-    for (;;) {
-        auto row = query->step();
-        if (!row) {
-            return row.error();
-        }
-        if (!*row) {
-            return out;
-        }
-        out.push_back({query->columnText(0), static_cast<std::uint32_t>(query->columnInt(1)), query->columnBlob(2)});
+    auto rc = m_db->forEach("SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq", [&](auto& q) { q.bind(1, key); },
+                            [&](const auto& row) { out.push_back(valueOf(row)); });
+    if (!rc) {
+        return rc.error();
     }
+    return out;
 }
 
 Result<std::string> RegistryStore::integrityCheck()
 {
     std::lock_guard lock(m_mutex);
-    auto query = m_db->prepare("PRAGMA integrity_check");
-    if (!query) {
-        return query.error();
-    }
     std::string text;
-    for (;;) {
-        auto row = query->step();
-        if (!row) {
-            return row.error();
-        }
-        if (!*row) {
-            return text;
-        }
-        if (!text.empty()) {
-            text += '\n';
-        }
-        text += query->columnText(0);
+    auto rc = m_db->forEach("PRAGMA integrity_check", [](auto&) {}, [&](const auto& row) {
+        text += (text.empty() ? "" : "\n") + row.columnText(0);
+    });
+    if (!rc) {
+        return rc.error();
     }
+    return text;
 }
 
 } // namespace machine

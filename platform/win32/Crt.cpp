@@ -23,37 +23,12 @@ int crtFail(TraceRecord& trace, int error)
 
 } // namespace
 
-int _access(const char* path, int mode)
-{
-    TraceRecord trace("_access");
-    trace.arg("path", path).arg("mode", static_cast<std::int64_t>(mode));
-    if (!path || (mode & ~6) != 0) {
-        return crtFail(trace, EINVAL);
-    }
-    auto m = machine::Machine::current();
-    if (!m) {
-        return crtFail(trace, EIO);
-    }
-    auto resolved = m->resolve(path);
-    if (!resolved) {
-        return crtFail(trace, win32::toCrtErrno(resolved.error()));
-    }
-    if (!resolved->exists) {
-        return crtFail(trace, ENOENT);
-    }
-    if ((mode & 2) && machine::DosAttributes::isReadOnly(*m, *resolved)) {
-        return crtFail(trace, EACCES);
-    }
-    if (trace.enabled()) {
-        trace.result(static_cast<std::int64_t>(0));
-    }
-    return 0;
-}
+namespace {
 
-int _unlink(const char* path)
+// Runs `action` on the resolved path of a run-time call; -1 with errno on any failure.
+template <typename Action>
+int crtPathCall(TraceRecord& trace, const char* path, Action action)
 {
-    TraceRecord trace("_unlink");
-    trace.arg("path", path);
     if (!path) {
         return crtFail(trace, EINVAL);
     }
@@ -65,11 +40,38 @@ int _unlink(const char* path)
     if (!resolved) {
         return crtFail(trace, win32::toCrtErrno(resolved.error()));
     }
-    if (auto rc = machine::FileSystem::deleteFile(*m, *resolved); !rc) {
-        return crtFail(trace, win32::toCrtErrno(rc.error()));
+    if (int error = action(*m, *resolved); error != 0) {
+        return crtFail(trace, error);
     }
     if (trace.enabled()) {
         trace.result(static_cast<std::int64_t>(0));
     }
     return 0;
+}
+
+} // namespace
+
+int _access(const char* path, int mode)
+{
+    TraceRecord trace("_access");
+    trace.arg("path", path).arg("mode", static_cast<std::int64_t>(mode));
+    if ((mode & ~6) != 0) {
+        return crtFail(trace, EINVAL);
+    }
+    return crtPathCall(trace, path, [mode](const machine::Machine& m, const machine::HostPath& p) {
+        if (!p.exists) {
+            return ENOENT;
+        }
+        return (mode & 2) && machine::DosAttributes::isReadOnly(m, p) ? EACCES : 0;
+    });
+}
+
+int _unlink(const char* path)
+{
+    TraceRecord trace("_unlink");
+    trace.arg("path", path);
+    return crtPathCall(trace, path, [](const machine::Machine& m, const machine::HostPath& p) {
+        auto rc = machine::FileSystem::deleteFile(m, p);
+        return rc ? 0 : win32::toCrtErrno(rc.error());
+    });
 }

@@ -386,55 +386,47 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     return handle;
 }
 
-BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead, LPVOID)
+namespace {
+
+// ReadFile and WriteFile: the same checks around one transfer on the handle's file.
+template <typename Transfer>
+BOOL transferCall(const char* name, HANDLE hFile, const void* buffer, DWORD count, LPDWORD done, Transfer transfer)
 {
-    TraceRecord trace("ReadFile");
-    trace.arg("hFile", static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(hFile)))
-        .arg("nNumberOfBytesToRead", static_cast<std::int64_t>(nNumberOfBytesToRead));
-    if (lpNumberOfBytesRead) {
-        *lpNumberOfBytesRead = 0;
+    TraceRecord trace(name);
+    trace.arg("hFile", static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(hFile))).arg("count", static_cast<std::int64_t>(count));
+    if (done) {
+        *done = 0;
     }
     auto object = win32::HandleTable::instance().get<FileObject>(hFile);
     if (!object) {
         return win32::finishBool(trace, win32::failWith(ERROR_INVALID_HANDLE));
     }
-    if (!lpBuffer && nNumberOfBytesToRead > 0) {
+    if (!buffer && count > 0) {
         return win32::finishBool(trace, win32::failWith(ERROR_INVALID_PARAMETER));
     }
-    auto read = object->file().read(lpBuffer, nNumberOfBytesToRead);
-    if (!read) {
-        return win32::finishBool(trace, win32::fail(read.error()));
+    machine::Result<size_t> moved = transfer(object->file());
+    if (!moved) {
+        return win32::finishBool(trace, win32::fail(moved.error()));
     }
-    if (lpNumberOfBytesRead) {
-        *lpNumberOfBytesRead = static_cast<DWORD>(*read);
+    if (done) {
+        *done = static_cast<DWORD>(*moved);
     }
-    trace.arg("read", static_cast<std::int64_t>(*read));
+    trace.arg("done", static_cast<std::int64_t>(*moved));
     return win32::finishBool(trace, TRUE);
+}
+
+} // namespace
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead, LPVOID)
+{
+    return transferCall("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
+                        [&](machine::OpenFile& file) { return file.read(lpBuffer, nNumberOfBytesToRead); });
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten, LPVOID)
 {
-    TraceRecord trace("WriteFile");
-    trace.arg("hFile", static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(hFile)))
-        .arg("nNumberOfBytesToWrite", static_cast<std::int64_t>(nNumberOfBytesToWrite));
-    if (lpNumberOfBytesWritten) {
-        *lpNumberOfBytesWritten = 0;
-    }
-    auto object = win32::HandleTable::instance().get<FileObject>(hFile);
-    if (!object) {
-        return win32::finishBool(trace, win32::failWith(ERROR_INVALID_HANDLE));
-    }
-    if (!lpBuffer && nNumberOfBytesToWrite > 0) {
-        return win32::finishBool(trace, win32::failWith(ERROR_INVALID_PARAMETER));
-    }
-    auto written = object->file().write(lpBuffer, nNumberOfBytesToWrite);
-    if (!written) {
-        return win32::finishBool(trace, win32::fail(written.error()));
-    }
-    if (lpNumberOfBytesWritten) {
-        *lpNumberOfBytesWritten = static_cast<DWORD>(*written);
-    }
-    return win32::finishBool(trace, TRUE);
+    return transferCall("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten,
+                        [&](machine::OpenFile& file) { return file.write(lpBuffer, nNumberOfBytesToWrite); });
 }
 
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LPLONG lpDistanceToMoveHigh, DWORD dwMoveMethod)

@@ -136,27 +136,25 @@ LSTATUS deliver(const std::string& bytes, LPBYTE lpData, LPDWORD lpcbData)
     return ERROR_SUCCESS;
 }
 
-struct Context {
-    std::shared_ptr<machine::Machine> machine;
-    KeyId key = 0;
-    LSTATUS status = ERROR_SUCCESS;
-};
-
-Context open(HKEY hKey)
+// The store's key behind `hKey`, handed to `body` with the store; the status `body` returns
+// (or the reason the key could not be reached) becomes the call's result in the trace.
+template <typename Body>
+LSTATUS withKey(TraceRecord& trace, HKEY hKey, Body body)
 {
-    Context context;
-    context.machine = machine::Machine::current();
-    if (!context.machine) {
-        context.status = ERROR_NOT_READY;
-        return context;
+    auto machine = machine::Machine::current();
+    if (!machine) {
+        return finish(trace, ERROR_NOT_READY);
     }
     auto key = keyOf(hKey);
     if (!key) {
-        context.status = ERROR_INVALID_HANDLE;
-        return context;
+        return finish(trace, ERROR_INVALID_HANDLE);
     }
-    context.key = *key;
-    return context;
+    return finish(trace, body(machine->registry(), *key));
+}
+
+LSTATUS statusOf(const machine::Status& rc)
+{
+    return rc ? ERROR_SUCCESS : statusOf(rc.error());
 }
 
 } // namespace
@@ -168,22 +166,20 @@ LSTATUS RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult)
     if (!phkResult) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    // An empty name gives back the very handle passed in, nothing new to close.
-    if (!lpSubKey || !*lpSubKey) {
-        *phkResult = hKey;
-        return finish(trace, ERROR_SUCCESS);
-    }
-    auto key = context.machine->registry().openKey(context.key, toStore(lpSubKey));
-    if (!key) {
-        return finish(trace, statusOf(key.error()));
-    }
-    *phkResult = newHandle(*key);
-    trace.arg("hkResult", keyLabel(*phkResult));
-    return finish(trace, ERROR_SUCCESS);
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+        // An empty name gives back the very handle passed in, nothing new to close.
+        if (!lpSubKey || !*lpSubKey) {
+            *phkResult = hKey;
+            return ERROR_SUCCESS;
+        }
+        auto key = store.openKey(parent, toStore(lpSubKey));
+        if (!key) {
+            return statusOf(key.error());
+        }
+        *phkResult = newHandle(*key);
+        trace.arg("hkResult", keyLabel(*phkResult));
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
@@ -193,21 +189,20 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKE
     if (!phkResult) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    if ((!lpSubKey || !*lpSubKey) && isPredefined(hKey)) {
-        *phkResult = hKey;
-        return finish(trace, ERROR_SUCCESS);
-    }
-    auto key = context.machine->registry().openKey(context.key, toStore(lpSubKey));
-    if (!key) {
-        return finish(trace, statusOf(key.error()));
-    }
-    *phkResult = newHandle(*key);
-    trace.arg("hkResult", keyLabel(*phkResult));
-    return finish(trace, ERROR_SUCCESS);
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+        // Unlike RegOpenKeyA, an empty name opens a new handle, except on a root.
+        if ((!lpSubKey || !*lpSubKey) && isPredefined(hKey)) {
+            *phkResult = hKey;
+            return ERROR_SUCCESS;
+        }
+        auto key = store.openKey(parent, toStore(lpSubKey));
+        if (!key) {
+            return statusOf(key.error());
+        }
+        *phkResult = newHandle(*key);
+        trace.arg("hkResult", keyLabel(*phkResult));
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
@@ -218,20 +213,18 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM 
     if (!phkResult || !lpSubKey) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    auto created = context.machine->registry().createKey(context.key, toStore(lpSubKey));
-    if (!created) {
-        return finish(trace, statusOf(created.error()));
-    }
-    *phkResult = newHandle(created->key);
-    if (lpdwDisposition) {
-        *lpdwDisposition = created->createdNew ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    }
-    trace.arg("hkResult", keyLabel(*phkResult)).arg("created", static_cast<std::int64_t>(created->createdNew));
-    return finish(trace, ERROR_SUCCESS);
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+        auto created = store.createKey(parent, toStore(lpSubKey));
+        if (!created) {
+            return statusOf(created.error());
+        }
+        *phkResult = newHandle(created->key);
+        if (lpdwDisposition) {
+            *lpdwDisposition = created->createdNew ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        }
+        trace.arg("hkResult", keyLabel(*phkResult)).arg("created", static_cast<std::int64_t>(created->createdNew));
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData)
@@ -242,12 +235,9 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
     if (!lpData && cbData > 0) {
         return finish(trace, ERROR_NOACCESS);
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    auto rc = context.machine->registry().setValue(context.key, toStore(lpValueName), dwType, fromCaller(dwType, lpData, cbData));
-    return finish(trace, rc ? ERROR_SUCCESS : statusOf(rc.error()));
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) {
+        return statusOf(store.setValue(key, toStore(lpValueName), dwType, fromCaller(dwType, lpData, cbData)));
+    });
 }
 
 LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
@@ -257,35 +247,27 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
     if (lpcbData) {
         trace.arg("cbData", static_cast<std::int64_t>(*lpcbData));
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    auto value = context.machine->registry().queryValue(context.key, toStore(lpValueName));
-    if (!value) {
-        return finish(trace, statusOf(value.error()));
-    }
-    if (lpType) {
-        *lpType = value->type;
-    }
-    std::string bytes = toCaller(*value);
-    LSTATUS status = deliver(bytes, lpData, lpcbData);
-    if (status == ERROR_SUCCESS && machine::regtype::isText(value->type)) {
-        trace.arg("data", machine::utf8ToAnsi(std::string_view(value->data)));
-    }
-    return finish(trace, status);
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) -> LSTATUS {
+        auto value = store.queryValue(key, toStore(lpValueName));
+        if (!value) {
+            return statusOf(value.error());
+        }
+        if (lpType) {
+            *lpType = value->type;
+        }
+        LSTATUS status = deliver(toCaller(*value), lpData, lpcbData);
+        if (status == ERROR_SUCCESS && machine::regtype::isText(value->type)) {
+            trace.arg("data", machine::utf8ToAnsi(std::string_view(value->data)));
+        }
+        return status;
+    });
 }
 
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
 {
     TraceRecord trace("RegDeleteValueA");
     trace.arg("hKey", keyLabel(hKey)).arg("lpValueName", lpValueName);
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    auto rc = context.machine->registry().deleteValue(context.key, toStore(lpValueName));
-    return finish(trace, rc ? ERROR_SUCCESS : statusOf(rc.error()));
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) { return statusOf(store.deleteValue(key, toStore(lpValueName))); });
 }
 
 LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
@@ -295,13 +277,33 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
     if (!lpSubKey) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    auto rc = context.machine->registry().deleteKey(context.key, toStore(lpSubKey));
-    return finish(trace, rc ? ERROR_SUCCESS : statusOf(rc.error()));
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) { return statusOf(store.deleteKey(key, toStore(lpSubKey))); });
 }
+
+namespace {
+
+// Shared by both enumerations: the entry at `index` of `entries`, its ANSI name copied out by
+// the enumeration's buffer rules, then `rest` for whatever else the call returns.
+template <typename Entries, typename NameOf, typename Rest>
+LSTATUS enumerate(TraceRecord& trace, const machine::Result<Entries>& entries, DWORD index, LPSTR name, LPDWORD nameSize,
+                  NameOf nameOf, Rest rest)
+{
+    if (!entries) {
+        return statusOf(entries.error());
+    }
+    if (index >= entries->size()) {
+        return ERROR_NO_MORE_ITEMS;
+    }
+    std::string ansi = machine::utf8ToAnsi(std::string_view(nameOf((*entries)[index])));
+    if (!win32::copyOut(ansi, name, *nameSize)) {
+        return ERROR_MORE_DATA;
+    }
+    *nameSize = static_cast<DWORD>(ansi.size());
+    trace.arg("name", ansi);
+    return rest((*entries)[index]);
+}
+
+} // namespace
 
 LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR, LPDWORD, FILETIME*)
 {
@@ -310,24 +312,11 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
     if (!lpName || !lpcchName) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    auto names = context.machine->registry().subkeys(context.key);
-    if (!names) {
-        return finish(trace, statusOf(names.error()));
-    }
-    if (dwIndex >= names->size()) {
-        return finish(trace, ERROR_NO_MORE_ITEMS);
-    }
-    std::string name = machine::utf8ToAnsi(std::string_view((*names)[dwIndex]));
-    if (!win32::copyOut(name, lpName, *lpcchName)) {
-        return finish(trace, ERROR_MORE_DATA);
-    }
-    *lpcchName = static_cast<DWORD>(name.size());
-    trace.arg("name", name);
-    return finish(trace, ERROR_SUCCESS);
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) {
+        return enumerate(
+            trace, store.subkeys(key), dwIndex, lpName, lpcchName, [](const std::string& n) { return n; },
+            [](const std::string&) -> LSTATUS { return ERROR_SUCCESS; });
+    });
 }
 
 LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
@@ -338,28 +327,17 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
     if (!lpValueName || !lpcchValueName) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    Context context = open(hKey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    auto values = context.machine->registry().values(context.key);
-    if (!values) {
-        return finish(trace, statusOf(values.error()));
-    }
-    if (dwIndex >= values->size()) {
-        return finish(trace, ERROR_NO_MORE_ITEMS);
-    }
-    const machine::RegistryValue& value = (*values)[dwIndex];
-    std::string name = machine::utf8ToAnsi(std::string_view(value.name));
-    if (!win32::copyOut(name, lpValueName, *lpcchValueName)) {
-        return finish(trace, ERROR_MORE_DATA);
-    }
-    *lpcchValueName = static_cast<DWORD>(name.size());
-    if (lpType) {
-        *lpType = value.type;
-    }
-    trace.arg("name", name);
-    return finish(trace, deliver(toCaller(value), lpData, lpcbData));
+    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) {
+        return enumerate(
+            trace, store.values(key), dwIndex, lpValueName, lpcchValueName,
+            [](const machine::RegistryValue& v) { return v.name; },
+            [&](const machine::RegistryValue& v) {
+                if (lpType) {
+                    *lpType = v.type;
+                }
+                return deliver(toCaller(v), lpData, lpcbData);
+            });
+    });
 }
 
 LSTATUS RegCloseKey(HKEY hKey)
@@ -380,28 +358,19 @@ LSTATUS SHDeleteKeyA(HKEY hkey, LPCSTR pszSubKey)
 {
     TraceRecord trace("SHDeleteKeyA");
     trace.arg("hkey", keyLabel(hkey)).arg("pszSubKey", pszSubKey);
-    Context context = open(hkey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
     // The whole subtree goes in one transaction: a reader sees all of it or none.
-    auto rc = context.machine->registry().deleteTree(context.key, toStore(pszSubKey));
-    return finish(trace, rc ? ERROR_SUCCESS : statusOf(rc.error()));
+    return withKey(trace, hkey, [&](RegistryStore& store, KeyId key) { return statusOf(store.deleteTree(key, toStore(pszSubKey))); });
 }
 
 LSTATUS SHDeleteValueA(HKEY hkey, LPCSTR pszSubKey, LPCSTR pszValue)
 {
     TraceRecord trace("SHDeleteValueA");
     trace.arg("hkey", keyLabel(hkey)).arg("pszSubKey", pszSubKey).arg("pszValue", pszValue);
-    Context context = open(hkey);
-    if (context.status != ERROR_SUCCESS) {
-        return finish(trace, context.status);
-    }
-    RegistryStore& store = context.machine->registry();
-    auto key = store.openKey(context.key, toStore(pszSubKey));
-    if (!key) {
-        return finish(trace, statusOf(key.error()));
-    }
-    auto rc = store.deleteValue(*key, toStore(pszValue));
-    return finish(trace, rc ? ERROR_SUCCESS : statusOf(rc.error()));
+    return withKey(trace, hkey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+        auto key = store.openKey(parent, toStore(pszSubKey));
+        if (!key) {
+            return statusOf(key.error());
+        }
+        return statusOf(store.deleteValue(*key, toStore(pszValue)));
+    });
 }
