@@ -1,6 +1,7 @@
 // The registry phase: how an entry's fields are split, what is deleted under which root, the
 // row each entry shows, and the entries that delete nothing at all.
 #include "RemovalRunFixture.h"
+#include "RemovalWorker.h"
 
 #include "win32/Windows.h"
 
@@ -146,6 +147,22 @@ TEST_F(RegistryRemoval, SecondRegistryMarkerIsAnEntryAndTheSectionGoesOn)
     EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Tool", "Other"));
     // The repeated marker names no root, so it is reported as not removed.
     EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Some items could not be removed. ");
+}
+
+TEST(RootKeyFromName, KnowsTheSevenRootsExactlyAndNothingElse)
+{
+    const std::pair<const char*, HKEY> known[] = {
+        {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},         {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+        {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},       {"HKEY_USERS", HKEY_USERS},
+        {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA}, {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+        {"HKEY_DYN_DATA", HKEY_DYN_DATA},
+    };
+    for (const auto& [pszName, hKey] : known) {
+        EXPECT_EQ(RootKeyFromName(pszName), hKey) << pszName;
+    }
+    for (const char* pszName : {"", "HKCU", "hkey_users", "HKEY_USERS ", " HKEY_USERS", "HKEY_USER", "HKEY_USERSX"}) {
+        EXPECT_EQ(RootKeyFromName(pszName), nullptr) << '"' << pszName << '"';
+    }
 }
 
 }  // namespace

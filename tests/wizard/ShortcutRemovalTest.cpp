@@ -2,6 +2,7 @@
 // where the section ends, and the two orders in which the program-group chain lands in the
 // list (with the registry heading among its rows).
 #include "RemovalRunFixture.h"
+#include "RemovalWorker.h"
 
 #include "win32/Windows.h"
 
@@ -301,5 +302,60 @@ TEST_F(ShortcutRemoval, ShortcutWhoseRowWouldNotFitIsLeftAndCounted)
                                                       "Uninstallation Complete"}));
     EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Some items could not be removed. ");
 }
+
+// The shell-folder value is appended only when the whole result fits the 260-byte buffer;
+// otherwise the buffer is left empty. The key is closed either way.
+struct AppendCase {
+    const char* name;
+    std::string before;     // what the caller's buffer holds
+    const char* valueName;
+    std::string data;       // stored under valueName ("" with no value stored)
+    std::string after;
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const AppendCase kAppendCases[] = {
+    {"IntoAnEmptyBuffer", "", "AppData", "C:\\AD", "C:\\AD"},
+    {"AfterWhatTheBufferHolds", "X", "AppData", "C:\\AD", "XC:\\AD"},
+    {"MissingValue", "X", "Absent", "", ""},
+    {"ValueOf259Characters", "", "AppData", std::string(259, 'v'), std::string(259, 'v')},
+    {"ValueTooLongForItsBuffer", "", "AppData", std::string(260, 'v'), ""},
+    {"ResultOf259Characters", std::string(199, 'b'), "AppData", std::string(60, 'v'),
+     std::string(199, 'b') + std::string(60, 'v')},
+    {"ResultTooLongForTheCallersBuffer", std::string(200, 'b'), "AppData", std::string(60, 'v'), ""},
+};
+
+class AppendShellFolder : public ShortcutRemoval, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendShellFolder, AppendsOnlyWhatFits)
+{
+    const AppendCase& c = GetParam();
+    const char* const pszKey = "Software\\Tool\\Folders";
+    if (!c.data.empty()) {
+        SetValue(HKEY_CURRENT_USER, pszKey, c.valueName, c.data.c_str());
+    } else {
+        SetValue(HKEY_CURRENT_USER, pszKey, nullptr);
+    }
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, pszKey, &hKey), ERROR_SUCCESS);
+    char szPath[MAX_PATH + 16];
+    std::fill(std::begin(szPath), std::end(szPath), '#');  // a sentinel behind the 260 bytes
+    std::copy(c.before.begin(), c.before.end(), szPath);
+    szPath[c.before.size()] = '\0';
+    m_machine.clearTrace();
+
+    AppendShellFolderValue(hKey, szPath, c.valueName);
+
+    EXPECT_EQ(std::string(szPath), c.after);
+    EXPECT_TRUE(std::all_of(szPath + MAX_PATH, std::end(szPath), [](char ch) { return ch == '#'; }));
+    EXPECT_EQ(Calls({"RegCloseKey"}).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AppendShellFolder, ::testing::ValuesIn(kAppendCases),
+                         [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
