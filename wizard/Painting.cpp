@@ -40,7 +40,7 @@ HBRUSH CVantrelDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     // Only the control's identifier decides, whatever kind of control-colour message it is.
     CBrush* pBrush = nullptr;
     COLORREF crBackground = 0;
-    switch (pWnd->GetDlgCtrlID()) {
+    switch (pWnd != nullptr ? pWnd->GetDlgCtrlID() : 0) {
     case IDC_INTRO:
     case IDC_INSTALL_FOLDER:
     case IDC_FOLDER_LABEL:

@@ -5,7 +5,7 @@
 namespace {
 
 // Exit status of a run that could not start because the manifest was missing or unreadable.
-constexpr int kExitNoManifest = 2;
+constexpr int kExitNoManifest = 1;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ BOOL CVantrelApp::InitInstance()
     m_pMainWnd = &dlg;
     // Only the page's own report of a missing manifest changes the exit status; how the
     // page was closed otherwise is not looked at.
-    if (dlg.DoModal() == CVantrelDlg::IDD_RESULT_NO_MANIFEST) {
+    if (dlg.DoModal() == CVantrelDlg::kResultNoManifest) {
         m_nExitStatus = kExitNoManifest;
     }
     return FALSE;

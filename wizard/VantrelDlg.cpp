@@ -146,7 +146,7 @@ BOOL CVantrelDlg::EndForMissingManifest(const CString& strManifest)
     AfxMessageBox("The uninstall manifest " + strManifest +
                       " is missing or cannot be opened. The uninstall cannot run.",
                   MB_OK | MB_ICONERROR);
-    EndDialog(IDD_RESULT_NO_MANIFEST);
+    EndDialog(kResultNoManifest);
     return TRUE;
 }
 

@@ -16,7 +16,7 @@ public:
     enum { IDD = IDD_VANTREL_DIALOG };
     // DoModal's result when the manifest could not be read at start-up: the page was never
     // shown, and the program ends with a non-zero exit status.
-    enum { IDD_RESULT_NO_MANIFEST = IDABORT };
+    static constexpr int kResultNoManifest = IDABORT;
 
     // Title placeholders, expanded once while the page is filled.
     CString ExpandTitleTemplate(const CString& strTemplate);

@@ -252,7 +252,7 @@ TEST_F(WelcomePageTest, MissingManifestIsReportedAndThePageNeverShows)
         d.SetTimeout(std::chrono::milliseconds(2000));
         shown = d.WaitForDialog("Vantrel");
     });
-    EXPECT_EQ(result, CVantrelDlg::IDD_RESULT_NO_MANIFEST);
+    EXPECT_EQ(result, CVantrelDlg::kResultNoManifest);
     EXPECT_FALSE(shown);
     const auto boxes = afx::testing::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -298,7 +298,7 @@ TEST_F(WelcomePageTest, ProgramFolderTooLongForTheManifestPathIsTreatedAsMissing
             EXPECT_STREQ(dlg.m_szManifestPath, (folder + "\\Uninstallerpathtn.ini").c_str());
             EXPECT_TRUE(boxes.empty());
         } else {
-            EXPECT_EQ(result, CVantrelDlg::IDD_RESULT_NO_MANIFEST);
+            EXPECT_EQ(result, CVantrelDlg::kResultNoManifest);
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(boxes[0].text.find(folder + "\\Uninstallerpathtn.ini"), std::string::npos);
             EXPECT_EQ(ManifestOpenings(m_machine, folder + "\\Uninstallerpathtn.ini"), 0);
