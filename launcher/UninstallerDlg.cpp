@@ -221,6 +221,7 @@ BOOL CUninstallerDlg::OnInitDialog()
         return TRUE;
     }
 
+    // Both appends fit: the staging path was checked to hold a backslash and either name.
     ComposePath(szStaging, {szStaging, "\\"});
     ShellCopy(szWizardSource, szStaging, this);
     ShellCopy(szManifestSource, szStaging, this);
