@@ -14,7 +14,8 @@ namespace machine::host {
 
 // Starts `program` in a session of its own, not waited for by the caller (a reaper thread
 // collects it when it ends, so no zombie stays behind). The environment is this process's,
-// with `extraEnv` set on top. `workDir` empty: the caller's working folder. Returns the pid.
+// with `extraEnv` set on top. `workDir` empty: the caller's working folder. Its stdin and
+// stdout are /dev/null; stderr is shared for diagnostics. Returns the pid.
 Result<int> spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const std::filesystem::path& workDir,
                           const std::vector<std::pair<std::string, std::string>>& extraEnv);

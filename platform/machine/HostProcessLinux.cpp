@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <spawn.h>
@@ -64,6 +65,10 @@ Result<int> spawnDetached(const std::filesystem::path& program, const std::vecto
     if (!workDir.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     }
+    // A program started through the shell has no console of ours: it must not read our input
+    // or hold our output open after we end. Errors still reach our stderr for diagnosis.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argvPtr.data(), envPtr.data());
     posix_spawn_file_actions_destroy(&actions);
