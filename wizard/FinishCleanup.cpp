@@ -42,7 +42,12 @@ bool FollowUpTargetPasses(const CString& strTarget)
 void CVantrelDlg::OnBnClickedFinish()
 {
     if (m_bRemovalRunning) {
-        return;
+        // Held, not dropped: the worker posts the click again when it lets go. Should it have
+        // let go in between, the click is taken here after all.
+        m_bFinishPending = true;
+        if (m_bRemovalRunning || !m_bFinishPending.exchange(false)) {
+            return;
+        }
     }
     char szStaging[MAX_PATH] = "";
     if (BuildStagingPath(szStaging) && _access(szStaging, 0) == 0) {
@@ -53,6 +58,15 @@ void CVantrelDlg::OnBnClickedFinish()
         }
     }
     OnOK();
+}
+
+void CVantrelDlg::ReleaseAfterRun()
+{
+    m_bRemovalRunning = false;
+    if (m_bFinishPending.exchange(false)) {
+        PostMessage(WM_COMMAND, MAKELONG(IDC_FINISH, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(m_btnFinish.GetSafeHwnd()));
+    }
 }
 
 void CVantrelDlg::OnBnClickedCancel()

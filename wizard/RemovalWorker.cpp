@@ -9,7 +9,7 @@ UINT RemovalThreadProc(LPVOID /*pParam*/)
     CRemovalWorker worker(*g_pWizardDlg);
     worker.Run();
     // Only now may the page end: the worker has made its last change to it.
-    g_pWizardDlg->m_bRemovalRunning = false;
+    g_pWizardDlg->ReleaseAfterRun();
     return 1;
 }
 

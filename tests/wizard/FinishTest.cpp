@@ -261,6 +261,24 @@ TEST_P(CloseInCompletion, EndsWithCancelAndCleansNothing)
 INSTANTIATE_TEST_SUITE_P(Ways, CloseInCompletion, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Escape" : "CloseBox"; });
 
+// Finish shows a moment before the worker lets go of the page. A click in that moment is held
+// and carried out when the worker lets go, never lost.
+TEST_F(Finish, ClickWhileTheWorkerLetsGoIsCarriedOutAfterwards)
+{
+    WriteManifest(Manifest("http://readme.txt"));
+
+    const Outcome outcome = RunRemoval([&](afx::testing::Driver& d, CDrivableVantrelDlg& dlg) {
+        dlg.m_bRemovalRunning = true;  // as while the worker makes its last changes
+        ASSERT_TRUE(d.Click(IDC_FINISH));
+        EXPECT_TRUE(d.WaitUntil([&] { return dlg.m_bFinishPending.load(); }));
+        EXPECT_TRUE(dlg.m_btnFinish.IsWindowVisible()) << "the page ended under the worker";
+        dlg.ReleaseAfterRun();
+    });
+
+    EXPECT_EQ(outcome.result, IDOK);
+    EXPECT_EQ(ShellOpens(), Rows{"http://readme.txt"});
+}
+
 class Finish932 : public RemovalRunFixture932 {};
 
 TEST_F(Finish932, FolderNameEndingInATrailByteIsEmptiedAndRemoved)
