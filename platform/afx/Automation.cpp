@@ -254,6 +254,9 @@ std::optional<Automation> Automation::Parse(const std::string& script, const std
             error = "line " + std::to_string(number) + ": a quoted word is not closed";
             return std::nullopt;
         }
+        if (words.empty()) {
+            continue;  // only blanks the trim above does not know (a vertical tab, say)
+        }
         step.command = Lower(words.front());
         step.args.assign(words.begin() + 1, words.end());
         auto spec = Commands().find(step.command);

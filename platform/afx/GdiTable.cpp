@@ -3,6 +3,7 @@
 #include "afx/WinUser.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -227,7 +228,7 @@ QFont HostFont(const LOGFONTA& lf)
     int pixels = 11;
     if (lf.lfHeight < 0) {
         pixels = -lf.lfHeight;
-    } else if (lf.lfHeight > 0) {
+    } else if (lf.lfHeight > 0 && QGuiApplication::instance() != nullptr) {
         QFont probe = font;
         probe.setPixelSize(100);
         QFontMetrics metrics(probe);
@@ -239,11 +240,24 @@ QFont HostFont(const LOGFONTA& lf)
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
+    if (QGuiApplication::instance() == nullptr) {
+        return font;  // no font metrics without an application; the size alone must do
+    }
     if (lf.lfWidth > 0) {
         // An average character width asks for stretched or condensed glyphs.
         QFontMetrics metrics(font);
         const int natural = std::max(1, metrics.averageCharWidth());
         font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / natural)), 50, 200));
+    } else if (IsDialogFace(face)) {
+        // The platform's dialog face is narrower than the host's: at 11 pixels its letters
+        // average 6 pixels (the base unit the templates are laid out in). Narrow the host
+        // face to the same average so that template texts fit their controls.
+        static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        const double natural = QFontMetricsF(font).horizontalAdvance(letters) / letters.size();
+        const double wanted = 6.0 * pixels / 11.0;
+        if (natural > 0) {
+            font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / natural)), 50, 100));
+        }
     }
     if (lf.lfQuality == NONANTIALIASED_QUALITY) {
         font.setStyleStrategy(QFont::NoAntialias);
