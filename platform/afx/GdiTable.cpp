@@ -35,7 +35,13 @@ std::map<void*, std::unique_ptr<IconData>>& Icons()
     return icons;
 }
 
-constexpr const char* kHostSansFace = "DejaVu Sans";
+// The host faces for the platform's dialog faces: Liberation Sans has Arial's metrics, which
+// the page layouts were made for; DejaVu Sans is the fallback every machine has.
+const QStringList& HostSansFaces()
+{
+    static const QStringList faces = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    return faces;
+}
 
 bool IsDialogFace(std::string face)
 {
@@ -220,7 +226,12 @@ DWORD SysColor(int index)
 QFont HostFont(const LOGFONTA& lf)
 {
     std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
-    QFont font(IsDialogFace(face) ? QString::fromLatin1(kHostSansFace) : QString::fromLatin1(face.c_str()));
+    QFont font;
+    if (IsDialogFace(face)) {
+        font.setFamilies(HostSansFaces());
+    } else {
+        font.setFamilies({QString::fromLatin1(face.c_str()), HostSansFaces().front(), HostSansFaces().back()});
+    }
     font.setStyleHint(QFont::SansSerif);
     font.setHintingPreference(QFont::PreferFullHinting);
     // A negative height is the character height (the em); a positive one the cell height,
