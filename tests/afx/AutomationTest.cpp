@@ -64,6 +64,15 @@ TEST(AutomationScript, QuotedWordsKeepTheirBlanks)
     EXPECT_EQ(parsed->Steps()[1].line, 2);
 }
 
+TEST(AutomationScript, LinesOfOnlyBlanksAreSkipped)
+{
+    std::string error;
+    const auto parsed = afx::Automation::Parse("\v\n \f \n\t\r\nprint x\n", "X.exe", error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(parsed->Steps().size(), 1u);
+    EXPECT_EQ(parsed->Steps()[0].line, 4);
+}
+
 TEST(AutomationScript, MistakesAreReportedWithTheirLine)
 {
     struct Case {
