@@ -107,9 +107,9 @@ std::optional<int> Number(const std::string& s)
     }
 }
 
-std::optional<std::pair<UINT, unsigned>> KeyOf(const std::string& spec)
+std::optional<std::pair<UINT, unsigned>> KeyOf(const std::string& keyName)
 {
-    std::string rest = Lower(spec);
+    std::string rest = Lower(keyName);
     unsigned mods = testing::NoModifier;
     for (;;) {
         const std::size_t plus = rest.find('+');
@@ -259,12 +259,12 @@ std::optional<Automation> Automation::Parse(const std::string& script, const std
         }
         step.command = Lower(words.front());
         step.args.assign(words.begin() + 1, words.end());
-        auto spec = Commands().find(step.command);
-        if (spec == Commands().end()) {
+        auto command = Commands().find(step.command);
+        if (command == Commands().end()) {
             error = "line " + std::to_string(number) + ": unknown command: " + words.front();
             return std::nullopt;
         }
-        if (step.args.size() < spec->second.minArgs || step.args.size() > spec->second.maxArgs) {
+        if (step.args.size() < command->second.minArgs || step.args.size() > command->second.maxArgs) {
             error = "line " + std::to_string(number) + ": wrong number of arguments for " + step.command;
             return std::nullopt;
         }

@@ -363,8 +363,8 @@ bool Driver::PressKey(UINT vk, unsigned modifiers)
     return UiThread::Call(
         [=] {
             DialogWindow* dialog = ActiveWindow();
-            const KeySpec spec = KeyOf(vk);
-            if (dialog == nullptr || spec.key == 0) {
+            const KeySpec keySpec = KeyOf(vk);
+            if (dialog == nullptr || keySpec.key == 0) {
                 return false;
             }
             Qt::KeyboardModifiers mods;
@@ -377,13 +377,13 @@ bool Driver::PressKey(UINT vk, unsigned modifiers)
             if ((modifiers & Alt) != 0) {
                 mods |= Qt::AltModifier;
             }
-            int key = spec.key;
+            int key = keySpec.key;
             if (key == Qt::Key_Tab && (modifiers & Shift) != 0) {
                 key = Qt::Key_Backtab;
             }
             QWidget* target = KeyTarget(dialog);
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods, spec.text));
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods, spec.text));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods, keySpec.text));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods, keySpec.text));
             return true;
         },
         false);
