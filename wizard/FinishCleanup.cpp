@@ -42,12 +42,12 @@ bool FollowUpTargetPasses(const CString& strTarget)
 void CVantrelDlg::OnBnClickedFinish()
 {
     if (m_bRemovalRunning) {
-        // Held, not dropped: the worker posts the click again when it lets go. Should it have
-        // let go in between, the click is taken here after all.
-        m_bFinishPending = true;
-        if (m_bRemovalRunning || !m_bFinishPending.exchange(false)) {
-            return;
-        }
+        // Finish shows a moment before the worker lets go of the page. The click is not
+        // dropped: it goes back into the queue, behind the worker's last changes, until the
+        // worker has let go. The worker itself never touches the page after that.
+        PostMessage(WM_COMMAND, MAKELONG(IDC_FINISH, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(m_btnFinish.GetSafeHwnd()));
+        return;
     }
     char szStaging[MAX_PATH] = "";
     if (BuildStagingPath(szStaging) && _access(szStaging, 0) == 0) {
@@ -63,10 +63,6 @@ void CVantrelDlg::OnBnClickedFinish()
 void CVantrelDlg::ReleaseAfterRun()
 {
     m_bRemovalRunning = false;
-    if (m_bFinishPending.exchange(false)) {
-        PostMessage(WM_COMMAND, MAKELONG(IDC_FINISH, BN_CLICKED),
-                    reinterpret_cast<LPARAM>(m_btnFinish.GetSafeHwnd()));
-    }
 }
 
 void CVantrelDlg::OnBnClickedCancel()

@@ -59,10 +59,8 @@ public:
     // From "Uninstall" until the worker's last change to the page; while it is set the page
     // cannot be ended (close box, Escape, Enter, Finish), since the worker still uses it.
     std::atomic<bool> m_bRemovalRunning{false};
-    // A click on Finish that came while the worker was making its last changes: Finish is
-    // already visible then, so the click is carried out as soon as the worker lets go.
-    std::atomic<bool> m_bFinishPending{false};
     // Called by the worker after its last change to the page: the page may end from now on.
+    // It is the worker's last access to the page.
     void ReleaseAfterRun();
 
     // The control-colour brushes, owned by the page for its lifetime: the body colour and the
