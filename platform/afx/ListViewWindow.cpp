@@ -4,6 +4,7 @@
 #include "machine/CodePage.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +61,11 @@ ListViewWindow::ListViewWindow(QWidget* parent, int id, DWORD style, DWORD exSty
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The platform draws a list view's frame and scroll bars itself: a row added never makes
+    // the page behind repaint. Opaque, they keep Qt from repainting the parent under them.
+    setAutoFillBackground(true);
+    verticalScrollBar()->setAutoFillBackground(true);
+    horizontalScrollBar()->setAutoFillBackground(true);
     ApplyStyle();
 }
 
