@@ -102,3 +102,13 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK)
 {
     return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), bPartialOK));
 }
+
+int CListCtrl::GetTopIndex() const
+{
+    return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETTOPINDEX, 0, 0));
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    return static_cast<int>(const_cast<CListCtrl*>(this)->SendMessage(LVM_GETCOUNTPERPAGE, 0, 0));
+}

@@ -27,4 +27,6 @@ public:
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    int GetTopIndex() const;      // the first row in view
+    int GetCountPerPage() const;  // whole rows that fit in view
 };

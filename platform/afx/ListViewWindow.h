@@ -1,26 +1,34 @@
-// Internal: the list view ("SysListView32") in report view, on a QTreeWidget without tree
-// decoration. Rows and columns are kept as ANSI text; the LVM_* messages are its interface.
+// Internal: the list view ("SysListView32") in report view. Rows and columns are kept as ANSI
+// text; the LVM_* messages are its interface. It draws its rows itself on a scroll area under
+// a header, as the platform's control does: a row costs the same whatever the number before
+// it, and adding one repaints only what shows of it (nothing when it lands below the view).
 #pragma once
 
 #include "afx/WindowBridge.h"
 
-#include <QTreeWidget>
+#include <QAbstractScrollArea>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+class QHeaderView;
+class QStandardItemModel;
+
 namespace afx {
 
-class ListViewWindow : public QTreeWidget, public NativeWindow {
+class ListViewWindow : public QAbstractScrollArea, public NativeWindow {
 public:
     ListViewWindow(QWidget* parent, int id, DWORD style, DWORD exStyle);
+    ~ListViewWindow() override;
 
     LRESULT DefProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     const std::vector<std::string>& Row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
     std::vector<std::string> ColumnHeadings() const;
+    int SelectedRow() const { return m_selected; }  // -1 for none
+    int TopRow() const;                             // the first row in view
 
     // Called on the user-interface thread after every row insertion (automation follows the
     // rows of a list this way); empty for none.
@@ -31,22 +39,43 @@ protected:
     void ApplyFont(const QFont& font) override;
     void ApplyStyle() override;
 
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
     struct Column {
         std::string heading;  // ANSI
-        int width;
         int format;
     };
 
     int InsertColumn(int index, const LVCOLUMNA& column);
     int InsertItem(const LVITEMA& item);
+    bool DeleteItem(int row);
+    void DeleteAllItems();
     bool SetItemText(int row, int subItem, const char* text);
     int GetItemText(int row, const LVITEMA& item) const;
+    bool SetColumnWidth(int column, int cx);
+    int ContentWidth(int column) const;
+    void EnsureVisible(int row);
+    void Select(int row);
     void RebuildColumns();
-    void ShowRow(int row);
+
+    int RowHeight() const;
+    int RowsInView() const;  // whole rows that fit
+    void LayOut();           // header place, then the scroll ranges
+    void UpdateScrollRanges();
+    void RepaintFrom(int row);
+    void RepaintRow(int row);
 
     std::vector<Column> m_columns;
     std::vector<std::vector<std::string>> m_rows;  // one text per column (sub-item)
+    QStandardItemModel* m_headerModel;
+    QHeaderView* m_header;
+    int m_selected = -1;
 };
 
 }  // namespace afx

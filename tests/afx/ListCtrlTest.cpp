@@ -80,6 +80,36 @@ TEST_F(ListCtrlTest, ItemMessagesAnswerAsThePlatform)
     });
 }
 
+// Rows added below the view leave it where it is; bringing a row into view scrolls by whole
+// rows, as little as needed.
+TEST_F(ListCtrlTest, TheViewStaysPutAsRowsArriveAndScrollsOnlyToShowARow)
+{
+    CTestDlg dlg;
+    afx::testing::RunModal(dlg, [&](Driver& d) {
+        ASSERT_TRUE(d.WaitForDialog());
+        d.OnUi([&] {
+            CListCtrl& list = dlg.m_listRows;
+            for (int i = 0; i < 60; ++i) {
+                list.InsertItem(i, ("row " + std::to_string(i)).c_str());
+            }
+            const int perPage = list.GetCountPerPage();
+            ASSERT_GT(perPage, 0);
+            ASSERT_LT(perPage, 45);
+            EXPECT_EQ(list.GetTopIndex(), 0);
+            EXPECT_TRUE(list.EnsureVisible(45, FALSE));
+            EXPECT_EQ(list.GetTopIndex(), 45 - perPage + 1) << "the row lands at the bottom";
+            EXPECT_TRUE(list.EnsureVisible(45 - perPage + 1, FALSE));
+            EXPECT_EQ(list.GetTopIndex(), 45 - perPage + 1) << "a row in view moves nothing";
+            EXPECT_TRUE(list.EnsureVisible(3, FALSE));
+            EXPECT_EQ(list.GetTopIndex(), 3) << "the row lands at the top";
+            EXPECT_FALSE(list.EnsureVisible(60, FALSE));
+            list.DeleteAllItems();
+            EXPECT_EQ(list.GetTopIndex(), 0);
+        });
+        d.PressKey(VK_ESCAPE);
+    });
+}
+
 TEST_F(ListCtrlTest, AWorkerInsertsRowsBySentMessagesWhileThePagePaints)
 {
     CTestDlg dlg;
