@@ -26,11 +26,13 @@ CString ShellFolderFromRegistry(LPCSTR pszValueName)
     return szFolder;
 }
 
+// Empty when the shell cannot give the folder (a path that does not fit in 260 bytes).
 CString SpecialFolder(int nFolder)
 {
     char szFolder[MAX_PATH] = "";
-    SHGetFolderPathA(nullptr, nFolder | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, szFolder);
-    return szFolder;
+    const HRESULT hr =
+        SHGetFolderPathA(nullptr, nFolder | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, szFolder);
+    return SUCCEEDED(hr) ? CString(szFolder) : CString();
 }
 
 }  // namespace
@@ -103,14 +105,27 @@ void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, BOOL bGroupKno
         if (!bGroupKnown) {
             return;
         }
-        strPath = SpecialFolder(CSIDL_PROGRAMS) + "\\" + strGroupName;
-        strGroupFolder = strPath;
+        strPath = SpecialFolder(CSIDL_PROGRAMS);
     } else if (strLocation == "Quick Launch") {
-        strPath = ShellFolderFromRegistry("AppData") + kQuickLaunchTail;
+        strPath = ShellFolderFromRegistry("AppData");
     } else if (strLocation == "Start Menu") {
         strPath = ShellFolderFromRegistry("Start Menu");
     } else {
         return;
+    }
+    // A folder that cannot be had (too long for its buffer, or not set) is an empty text;
+    // the path composed from the other parts alone would name a place under the root of the
+    // drive, someone else's file or folder. The shortcut cannot be named: it is not touched,
+    // and it is reported as left behind.
+    if (strPath.IsEmpty()) {
+        ++m_nFailures;
+        return;
+    }
+    if (strLocation == "Program Group") {
+        strPath += "\\" + strGroupName;
+        strGroupFolder = strPath;
+    } else if (strLocation == "Quick Launch") {
+        strPath += kQuickLaunchTail;
     }
     strPath += strFileName;
 
