@@ -22,6 +22,9 @@ const char* const kTextCallback = reinterpret_cast<const char*>(static_cast<LONG
 // Space left and right of a cell's text, and added to a row's text height.
 constexpr int kCellMargin = 4;
 constexpr int kRowPadding = 3;
+// Rows may come in by the thousand a second; the scroll bar follows at most this often, as
+// every change of its range repaints it and the window is shown again.
+constexpr int kScrollRangeDelayMs = 50;
 
 QString Shown(const std::string& ansi)
 {
@@ -79,6 +82,9 @@ ListViewWindow::ListViewWindow(QWidget* parent, int id, DWORD style, DWORD exSty
     verticalScrollBar()->setAutoFillBackground(true);
     horizontalScrollBar()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    m_rangeTimer.setSingleShot(true);
+    m_rangeTimer.setInterval(kScrollRangeDelayMs);
+    connect(&m_rangeTimer, &QTimer::timeout, this, [this] { UpdateScrollRanges(); });
     ApplyStyle();
 }
 
@@ -140,8 +146,16 @@ void ListViewWindow::LayOut()
     UpdateScrollRanges();
 }
 
+void ListViewWindow::ScheduleScrollRanges()
+{
+    if (!m_rangeTimer.isActive()) {
+        m_rangeTimer.start();
+    }
+}
+
 void ListViewWindow::UpdateScrollRanges()
 {
+    m_rangeTimer.stop();
     const QRect area = viewport()->geometry();
     const int inView = RowsInView();
     verticalScrollBar()->setPageStep(inView);
@@ -208,7 +222,7 @@ int ListViewWindow::InsertItem(const LVITEMA& item)
     if (m_selected >= at) {
         ++m_selected;
     }
-    UpdateScrollRanges();
+    ScheduleScrollRanges();
     RepaintFrom(at);
     if (Observer()) {
         Observer()(*this, at);
@@ -227,7 +241,7 @@ bool ListViewWindow::DeleteItem(int row)
     } else if (m_selected > row) {
         --m_selected;
     }
-    UpdateScrollRanges();
+    ScheduleScrollRanges();
     RepaintFrom(row);
     return true;
 }
@@ -300,6 +314,7 @@ bool ListViewWindow::SetColumnWidth(int column, int cx)
 
 void ListViewWindow::EnsureVisible(int row)
 {
+    UpdateScrollRanges();
     const int top = TopRow();
     const int inView = RowsInView();
     if (row < top) {

@@ -7,6 +7,7 @@
 #include "afx/WindowBridge.h"
 
 #include <QAbstractScrollArea>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -68,6 +69,7 @@ private:
     int RowsInView() const;  // whole rows that fit
     void LayOut();           // header place, then the scroll ranges
     void UpdateScrollRanges();
+    void ScheduleScrollRanges();  // soon, once for all rows added till then
     void RepaintFrom(int row);
     void RepaintRow(int row);
 
@@ -76,6 +78,7 @@ private:
     QStandardItemModel* m_headerModel;
     QHeaderView* m_header;
     int m_selected = -1;
+    QTimer m_rangeTimer;
 };
 
 }  // namespace afx

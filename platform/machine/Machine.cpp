@@ -6,6 +6,7 @@
 #include "machine/PathResolver.h"
 #include "machine/RegistryStore.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -199,7 +200,11 @@ Result<HostPath> Machine::resolve(std::string_view windowsPath) const
     if (!utf8) {
         return utf8.error();
     }
-    auto parsed = PathResolver::parse(*utf8, ansiToUtf8(m_config.codePage, currentDirectory()));
+    // A path from a drive's root needs no current folder; finding it costs system calls.
+    const bool fromDriveRoot = windowsPath.size() >= 3 && std::isalpha(static_cast<unsigned char>(windowsPath[0])) &&
+                               windowsPath[1] == ':' && (windowsPath[2] == '\\' || windowsPath[2] == '/');
+    const std::string current = fromDriveRoot ? std::string("C:\\") : ansiToUtf8(m_config.codePage, currentDirectory());
+    auto parsed = PathResolver::parse(*utf8, current);
     if (!parsed) {
         return parsed.error();
     }

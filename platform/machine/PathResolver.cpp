@@ -109,6 +109,18 @@ long long nanos(const struct timespec& t)
     return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
+// A name written with a trailing separator must be a folder (or a link to one).
+Result<HostPath> checkTrailingSeparator(HostPath out)
+{
+    if (out.exists && out.trailingSeparator) {
+        struct stat target = {};
+        if (::stat(out.host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+            return Error(Reason::InvalidName, "a file named with a trailing separator");
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 PathResolver::PathResolver(std::function<std::filesystem::path(char)> driveRoot)
@@ -164,6 +176,23 @@ Result<HostPath> PathResolver::resolve(const ParsedPath& path) const
         out.exists = ::stat(out.host.c_str(), &out.st) == 0;
         return out;
     }
+    // The names as written are usually the names on disk: then one lookup by the kernel
+    // answers (it follows links on the way as the walk below does). Any miss, another case
+    // or a missing name, takes the walk.
+    {
+        std::string joined = out.host;
+        for (const std::string& name : path.components) {
+            joined = joinHost(joined, name);
+        }
+        struct stat st = {};
+        if (::fstatat(AT_FDCWD, joined.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            out.host = std::move(joined);
+            out.name = path.components.back();
+            out.exists = true;
+            out.st = st;
+            return checkTrailingSeparator(std::move(out));
+        }
+    }
     // Each folder is opened relative to the one before, so the kernel looks up one name per
     // step instead of walking the whole path again for every component.
     FileDescriptor folder(::open(out.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -207,13 +236,7 @@ Result<HostPath> PathResolver::resolve(const ParsedPath& path) const
             return Error::fromErrno("lstat " + out.host);
         }
     }
-    if (out.exists && out.trailingSeparator) {
-        struct stat target = {};
-        if (::stat(out.host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
-            return Error(Reason::InvalidName, "a file named with a trailing separator");
-        }
-    }
-    return out;
+    return checkTrailingSeparator(std::move(out));
 }
 
 bool PathResolver::refresh(const std::string& hostFolder, int folderFd, FolderCache& cache, bool force) const
