@@ -182,8 +182,13 @@ int FileOperation::fail(const std::string& windowsPath, DWORD code)
     if (sink && !flag(FOF_NOERRORUI)) {
         static const char* titles[] = {"Error Moving File or Folder", "Error Copying File or Folder",
                                        "Error Deleting File or Folder", "Error Renaming File or Folder"};
-        size_t slash = win32::lastSeparator(windowsPath);
-        std::string name = slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
+        // A folder written with its trailing separator is named by its last name, not "".
+        std::string path = windowsPath;
+        while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && path[path.size() - 2] != ':') {
+            path.pop_back();
+        }
+        size_t slash = win32::lastSeparator(path);
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         std::string message = std::string("Cannot ") + verb() + " " + name + ": " + systemMessage(code);
         sink(m_op.hwnd, titles[m_op.wFunc - 1], message.c_str());
     }

@@ -352,34 +352,20 @@ TEST_P(FullTempFolder, FailedCopyIsReportedNothingPartialIsStartedAndTheProductS
     const auto copyFailed = [](const std::string& name) {
         return "Error Copying File or Folder: Cannot copy " + name + ": There is not enough space on the disk.";
     };
+    // Without room for the staging folder the shell names what it could not make, the folder.
+    const bool folderFailed = c.room == Room::NoStagingFolder;
     if (!c.wizardCopied) {
-        expectedBoxes.push_back(copyFailed("Vantrel.exe"));
+        expectedBoxes.push_back(copyFailed(folderFailed ? "$ddinstall" : "Vantrel.exe"));
     }
     if (!c.manifestCopied) {
-        expectedBoxes.push_back(copyFailed("Uninstallerpathtn.ini"));
+        expectedBoxes.push_back(copyFailed(folderFailed ? "$ddinstall" : "Uninstallerpathtn.ini"));
     }
     if (c.wizardStarted && !c.manifestCopied) {
         // The wizard, started without its manifest, says so and removes nothing.
         expectedBoxes.push_back("Vantrel: The uninstall manifest " + tempFolder +
                                 "\\$ddinstall\\Uninstallerpathtn.ini is missing or cannot be opened. The uninstall cannot run.");
     }
-    std::vector<std::string> boxes = kit::MessageBoxesIn(m_log);
-    if (c.room == Room::NoStagingFolder) {
-        // The shell names what it could not make, the staging folder, not the file: only the
-        // reason is checked here.
-        const auto withoutName = [](std::vector<std::string>& texts) {
-            const std::string kCannotCopy = "Cannot copy ";
-            for (std::string& text : texts) {
-                const std::size_t from = text.find(kCannotCopy);
-                const std::size_t to = text.find(": There is not enough space");
-                if (from != std::string::npos && to != std::string::npos && to >= from + kCannotCopy.size()) {
-                    text.replace(from + kCannotCopy.size(), to - from - kCannotCopy.size(), "...");
-                }
-            }
-        };
-        withoutName(boxes);
-        withoutName(expectedBoxes);
-    }
+    const std::vector<std::string> boxes = kit::MessageBoxesIn(m_log);
     EXPECT_EQ(boxes, expectedBoxes) << ReadWhole(m_log);
 
     EXPECT_TRUE(ProductIsWhole());
