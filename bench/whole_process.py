@@ -39,9 +39,9 @@ wait-visible 1009
 click 1009
 wait-closed
 """
-# The welcome page shown, then closed.
+# The welcome page painted once, then closed.
 START_SCRIPT = """[Vantrel.exe]
-wait-dialog
+wait-painted
 close
 """
 

@@ -85,7 +85,7 @@ const std::map<std::string, CommandSpec>& Commands()
         {"wait-hidden", {1, 1}},  {"wait-enabled", {1, 1}}, {"wait-disabled", {1, 1}}, {"wait-rows", {2, 2}},
         {"wait-text", {2, 2}},    {"click", {1, 1}},        {"key", {1, 1}},           {"close", {0, 0}},
         {"sysmenu", {1, 1}},      {"answer", {1, 1}},       {"dump", {0, 1}},          {"screenshot", {1, 1}},
-        {"follow-rows", {1, 2}},  {"print", {1, 1}},
+        {"follow-rows", {1, 2}},  {"print", {1, 1}},        {"wait-painted", {0, 0}},
     };
     return commands;
 }
@@ -328,6 +328,9 @@ bool Automation::RunStep(const Step& step, testing::Driver& d, std::ostream& out
     }
     if (c == "wait-dialog") {
         return check(d.WaitForDialog(a.empty() ? std::string() : a[0]), "no such dialog appeared in time");
+    }
+    if (c == "wait-painted") {
+        return check(d.WaitPainted(), "the dialog was not painted in time");
     }
     if (c == "wait-closed") {
         return check(d.WaitForDialogToClose(), "the dialog did not close in time");

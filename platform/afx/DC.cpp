@@ -156,6 +156,15 @@ BOOL CDC::LineTo(int x, int y)
     int err = dx + dy;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
+    // A solid level or upright line is one rectangle, its end point left out.
+    if (pen->penStyle != PS_DASH && pen->penStyle != PS_DOT && (y0 == y) != (x0 == x)) {
+        const int lastX = x0 == x ? x : x + (x0 < x ? -1 : 1);
+        const int lastY = y0 == y ? y : y + (y0 < y ? -1 : 1);
+        const QRect line(QPoint(std::min(x0, lastX), std::min(y0, lastY)), QPoint(std::max(x0, lastX), std::max(y0, lastY)));
+        painter->fillRect(line.adjusted(-half, -half, width - 1 - half, width - 1 - half), colour);
+        painter->restore();
+        return TRUE;
+    }
     // Pixels in a row or a column are filled as one rectangle: a page that shades its
     // background line by line repaints in a fraction of a millisecond instead of ten.
     QRect run;

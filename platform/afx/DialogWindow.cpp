@@ -287,6 +287,7 @@ void DialogWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     PaintCycle(painter);
+    ++m_paintCount;
 }
 
 LRESULT DialogWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -28,6 +28,9 @@ public:
 
     LRESULT DefProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // How many times the window has been painted (automation waits for the first).
+    int PaintCount() const { return m_paintCount; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -44,6 +47,7 @@ private:
 
     HFONT m_hDialogFont = nullptr;  // owned: deleted with the window
     int m_defId = 0;                // DM_SETDEFID; 0 until set
+    int m_paintCount = 0;
 };
 
 }  // namespace afx

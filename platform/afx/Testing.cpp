@@ -235,7 +235,8 @@ void Driver::SetTimeout(std::chrono::milliseconds timeout)
 
 bool Driver::WaitUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_timeout;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + m_timeout;
     for (;;) {
         const bool finished = DriveSession::BodyFinished();
         if (UiThread::Call(condition, false)) {
@@ -245,7 +246,9 @@ bool Driver::WaitUntil(const std::function<bool()>& condition)
         if (finished || std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Look often at first, when the awaited change usually comes, then less often.
+        const bool early = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(early ? 1 : 5));
     }
 }
 
@@ -260,6 +263,14 @@ bool Driver::WaitForDialog(std::string_view titleUtf8)
     return WaitUntil([&] {
         DialogWindow* dialog = ActiveWindow();
         return dialog != nullptr && (title.empty() || dialog->windowTitle().toStdString() == title);
+    });
+}
+
+bool Driver::WaitPainted()
+{
+    return WaitUntil([] {
+        DialogWindow* dialog = ActiveWindow();
+        return dialog != nullptr && dialog->PaintCount() > 0;
     });
 }
 

@@ -98,6 +98,8 @@ public:
 
     // A dialog is shown and active; with a title, one whose title equals it.
     bool WaitForDialog(std::string_view titleUtf8 = {});
+    // The active dialog has been painted at least once.
+    bool WaitPainted();
     // The active dialog is no longer the one that was active when the call was made.
     bool WaitForDialogToClose();
     bool WaitVisible(int id);

@@ -142,6 +142,7 @@ TEST_F(AutomationRunTest, AScriptDrivesTheProgramAsAPersonWould)
         "[AfxTestProgram.exe]\n"
         "timeout 60\n"
         "wait-dialog \"Framework Test\"\n"
+        "wait-painted\n"
         "follow-rows 105\n"
         "click 103\n"
         "click 103\n"
