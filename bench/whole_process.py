@@ -179,20 +179,33 @@ def pacing():
 
 
 def startup():
+    # Both programs are started the same way and in turn, so that a change in the machine's
+    # load falls on both alike.
     minimal = os.path.join(BUILD, "bench-programs", "bench_minimal_dialog")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    times = []
-    for _ in range(max(RUNS, 5)):
-        start = time.perf_counter()
-        subprocess.run([minimal], env=env, check=True)
-        times.append(time.perf_counter() - start)
-    baseline = statistics.median(times)
     layout = Layout(1, 1, 0, 0)
+    with open(layout.script, "w") as out:
+        out.write(START_SCRIPT)
+    wizard_env = dict(os.environ, VANTREL_MACHINE=layout.root, VANTREL_AUTOMATION=layout.script,
+                      VANTREL_TIME_SCALE="0", QT_QPA_PLATFORM="offscreen", VANTREL_OPENER="none")
+    wizard_env.pop("VANTREL_TRACE", None)
+    minimal_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+    def timed(command, env):
+        start = time.perf_counter()
+        subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return time.perf_counter() - start
+
+    wizard_command = [os.path.join(layout.kit, "Vantrel.exe")]
     try:
-        layout.run_wizard(START_SCRIPT, 0)  # first start warms the caches, as for the baseline's first
-        wizard = statistics.median(layout.run_wizard(START_SCRIPT, 0)[0] for _ in range(max(RUNS, 5)))
+        timed(wizard_command, wizard_env)  # the first starts warm the caches for both
+        timed([minimal], minimal_env)
+        wizard, baseline = [], []
+        for _ in range(max(RUNS, 11)):
+            baseline.append(timed([minimal], minimal_env))
+            wizard.append(timed(wizard_command, wizard_env))
     finally:
         layout.close()
+    wizard, baseline = statistics.median(wizard), statistics.median(baseline)
     print(f"startup: wizard {wizard * 1000:.0f} ms, minimal Qt dialog {baseline * 1000:.0f} ms, "
           f"ratio {wizard / baseline:.2f} (budget 1.50)")
 
