@@ -28,8 +28,7 @@ public:
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     const std::vector<std::string>& Row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
     std::vector<std::string> ColumnHeadings() const;
-    int SelectedRow() const { return m_selected; }  // -1 for none
-    int TopRow() const;                             // the first row in view
+    int TopRow() const;  // the first row in view
 
     // Called on the user-interface thread after every row insertion (automation follows the
     // rows of a list this way); empty for none.
