@@ -334,8 +334,15 @@ bool Driver::Click(int id)
             if (control == nullptr || !ControlVisible(*control)) {
                 return false;
             }
+            // As a person's click: the innermost widget under the centre gets it (a list
+            // view's rows area, not its frame).
             QWidget* widget = control->Widget();
-            PostClick(widget, widget->rect().center(), Qt::LeftButton);
+            const QPoint centre = widget->rect().center();
+            QWidget* target = widget->childAt(centre);
+            if (target == nullptr) {
+                target = widget;
+            }
+            PostClick(target, target->mapFrom(widget, centre), Qt::LeftButton);
             return true;
         },
         false);

@@ -110,6 +110,28 @@ TEST_F(ListCtrlTest, TheViewStaysPutAsRowsArriveAndScrollsOnlyToShowARow)
     });
 }
 
+// A click marks the row under it and the arrow keys move the mark; each shows on screen.
+TEST_F(ListCtrlTest, AClickOrAKeySelectsARowAndTheMarkIsPainted)
+{
+    CTestDlg dlg;
+    afx::testing::RunModal(dlg, [&](Driver& d) {
+        ASSERT_TRUE(d.WaitForDialog());
+        d.OnUi([&] {
+            for (int i = 0; i < 40; ++i) {
+                dlg.m_listRows.InsertItem(i, ("row " + std::to_string(i)).c_str());
+            }
+            dlg.m_listRows.EnsureVisible(20, FALSE);
+        });
+        const QImage before = d.Grab();
+        ASSERT_TRUE(d.Click(IDC_ROWS));
+        const QImage clicked = d.Grab();
+        EXPECT_NE(clicked, before) << "the clicked row is marked";
+        ASSERT_TRUE(d.PressKey(VK_UP));
+        EXPECT_NE(d.Grab(), clicked) << "the mark moved up a row";
+        d.PressKey(VK_ESCAPE);
+    });
+}
+
 TEST_F(ListCtrlTest, AWorkerInsertsRowsBySentMessagesWhileThePagePaints)
 {
     CTestDlg dlg;
