@@ -1,7 +1,7 @@
 // The whole uninstall as a person runs it: a product installed with its kit into a test
 // machine, Uninstaller.exe started from the product's folder as a separate process, and the
 // wizard it starts driven by an automation script through "Uninstall" and "Finish".
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "machine/RegFile.h"
 #include "support/TestMachine.h"
 #include "win32/Windows.h"

@@ -1,85 +1,20 @@
 #include "KitProgram.h"
 
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
 #include <fstream>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace kit {
 
 int RunAndWait(const std::filesystem::path& program, const Environment& env, const std::filesystem::path& log,
                std::chrono::seconds limit, int* pPid)
 {
-    std::vector<std::string> argv = {program.string()};
-    std::vector<std::string> envp;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text = *entry;
-        const std::string_view name = text.substr(0, text.find('='));
-        bool bReplaced = false;
-        for (const auto& [extraName, value] : env) {
-            bReplaced = bReplaced || name == extraName;
-        }
-        if (!bReplaced) {
-            envp.emplace_back(text);
-        }
-    }
-    for (const auto& [name, value] : env) {
-        envp.push_back(name + "=" + value);
-    }
-    std::vector<char*> argvPtr;
-    std::vector<char*> envPtr;
-    for (std::string& a : argv) {
-        argvPtr.push_back(a.data());
-    }
-    argvPtr.push_back(nullptr);
-    for (std::string& e : envp) {
-        envPtr.push_back(e.data());
-    }
-    envPtr.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPtr.data(), envPtr.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(rc));
-    }
+    ProgramRun run(program, {}, env, log);
     if (pPid != nullptr) {
-        *pPid = pid;
+        *pPid = run.pid();
     }
-
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (done < 0 && errno != EINTR) {
-            return -1;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // A run that has not ended in time is killed when `run` goes.
+    return run.WaitForExit(limit).value_or(-1);
 }
 
 Environment AutomatedRun(const std::filesystem::path& script)

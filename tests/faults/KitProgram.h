@@ -4,6 +4,7 @@
 // beside the wizard's code.
 #pragma once
 
+#include "support/ProgramRun.h"
 #include "support/TestMachine.h"
 
 #include <chrono>
@@ -14,7 +15,7 @@
 
 namespace kit {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
+using Environment = ProgramRun::Environment;
 
 // Starts `program` with this process's environment plus `env` (whose variables win), input
 // from /dev/null, output and error output appended to `log`, and waits at most `limit`. The
