@@ -157,6 +157,18 @@ LSTATUS statusOf(const machine::Status& rc)
     return rc ? ERROR_SUCCESS : statusOf(rc.error());
 }
 
+// Opens the subkey of `parent` into a handle of its own.
+LSTATUS openIntoNewHandle(TraceRecord& trace, RegistryStore& store, KeyId parent, LPCSTR lpSubKey, PHKEY phkResult)
+{
+    auto key = store.openKey(parent, toStore(lpSubKey));
+    if (!key) {
+        return statusOf(key.error());
+    }
+    *phkResult = newHandle(*key);
+    trace.arg("hkResult", keyLabel(*phkResult));
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 LSTATUS RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult)
@@ -172,13 +184,7 @@ LSTATUS RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult)
             *phkResult = hKey;
             return ERROR_SUCCESS;
         }
-        auto key = store.openKey(parent, toStore(lpSubKey));
-        if (!key) {
-            return statusOf(key.error());
-        }
-        *phkResult = newHandle(*key);
-        trace.arg("hkResult", keyLabel(*phkResult));
-        return ERROR_SUCCESS;
+        return openIntoNewHandle(trace, store, parent, lpSubKey, phkResult);
     });
 }
 
@@ -195,13 +201,7 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKE
             *phkResult = hKey;
             return ERROR_SUCCESS;
         }
-        auto key = store.openKey(parent, toStore(lpSubKey));
-        if (!key) {
-            return statusOf(key.error());
-        }
-        *phkResult = newHandle(*key);
-        trace.arg("hkResult", keyLabel(*phkResult));
-        return ERROR_SUCCESS;
+        return openIntoNewHandle(trace, store, parent, lpSubKey, phkResult);
     });
 }
 
