@@ -167,7 +167,16 @@ void ListViewWindow::UpdateScrollRanges()
     m_header->setOffset(horizontalScrollBar()->value());
 }
 
-void ListViewWindow::RebuildColumns()
+std::vector<int> ListViewWindow::ColumnWidths() const
+{
+    std::vector<int> widths;
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        widths.push_back(m_header->sectionSize(static_cast<int>(c)));
+    }
+    return widths;
+}
+
+void ListViewWindow::RebuildColumns(const std::vector<int>& widths)
 {
     m_headerModel->setColumnCount(static_cast<int>(m_columns.size()));
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
@@ -175,6 +184,10 @@ void ListViewWindow::RebuildColumns()
         m_headerModel->setHeaderData(c, Qt::Horizontal, Shown(m_columns[i].heading), Qt::DisplayRole);
         m_headerModel->setHeaderData(c, Qt::Horizontal, static_cast<int>(AlignmentOf(m_columns[i].format)),
                                      Qt::TextAlignmentRole);
+    }
+    // Widths live in the header; its sections start over when the columns change.
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        m_header->resizeSection(static_cast<int>(c), widths[c]);
     }
     LayOut();
     viewport()->update();
@@ -186,11 +199,7 @@ int ListViewWindow::InsertColumn(int index, const LVCOLUMNA& column)
         return -1;
     }
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(index), m_columns.size());
-    // Widths live in the header; keep those of the columns already there.
-    std::vector<int> widths;
-    for (std::size_t c = 0; c < m_columns.size(); ++c) {
-        widths.push_back(m_header->sectionSize(static_cast<int>(c)));
-    }
+    std::vector<int> widths = ColumnWidths();
     widths.insert(widths.begin() + static_cast<std::ptrdiff_t>(at), (column.mask & LVCF_WIDTH) != 0 ? column.cx : 50);
     m_columns.insert(m_columns.begin() + static_cast<std::ptrdiff_t>(at),
                      Column{(column.mask & LVCF_TEXT) != 0 ? TextOf(column.pszText) : std::string(),
@@ -200,10 +209,7 @@ int ListViewWindow::InsertColumn(int index, const LVCOLUMNA& column)
             row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), std::string());
         }
     }
-    RebuildColumns();
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-        m_header->resizeSection(static_cast<int>(c), widths[c]);
-    }
+    RebuildColumns(widths);
     return static_cast<int>(at);
 }
 
@@ -480,10 +486,7 @@ LRESULT ListViewWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (c < 0 || c >= static_cast<int>(m_columns.size())) {
             return FALSE;
         }
-        std::vector<int> widths;
-        for (std::size_t k = 0; k < m_columns.size(); ++k) {
-            widths.push_back(m_header->sectionSize(static_cast<int>(k)));
-        }
+        std::vector<int> widths = ColumnWidths();
         widths.erase(widths.begin() + c);
         m_columns.erase(m_columns.begin() + c);
         for (auto& row : m_rows) {
@@ -491,10 +494,7 @@ LRESULT ListViewWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
                 row.erase(row.begin() + c);
             }
         }
-        RebuildColumns();
-        for (std::size_t k = 0; k < widths.size(); ++k) {
-            m_header->resizeSection(static_cast<int>(k), widths[k]);
-        }
+        RebuildColumns(widths);
         return TRUE;
     }
     case LVM_GETCOLUMNWIDTH: {

@@ -62,7 +62,8 @@ private:
     int ContentWidth(int column) const;
     void EnsureVisible(int row);
     void Select(int row);
-    void RebuildColumns();
+    std::vector<int> ColumnWidths() const;
+    void RebuildColumns(const std::vector<int>& widths);
 
     int RowHeight() const;
     int RowsInView() const;  // whole rows that fit
