@@ -14,7 +14,7 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource)
 
 int CBitmap::GetBitmap(BITMAP* pBitMap) const
 {
-    const afx::GdiData* data = afx::GdiTable::Find(m_hObject, afx::GdiKind::Bitmap);
+    std::shared_ptr<afx::GdiData> data = afx::GdiTable::Find(m_hObject, afx::GdiKind::Bitmap);
     if (data == nullptr || pBitMap == nullptr) {
         return 0;
     }

@@ -76,7 +76,7 @@ CFont* CDC::SelectObject(CFont* pFont)
 CGdiObject* CDC::SelectStockObject(int nIndex)
 {
     HGDIOBJ handle = GdiTable::Stock(nIndex);
-    GdiData* data = GdiTable::Find(handle);
+    std::shared_ptr<GdiData> data = GdiTable::Find(handle);
     if (data == nullptr) {
         return nullptr;
     }
@@ -140,7 +140,7 @@ BOOL CDC::LineTo(int x, int y)
     const QPoint from = m_pState->position;
     m_pState->position = QPoint(x, y);
     QPainter* painter = m_pState->painter;
-    const GdiData* pen = m_pState->pen != nullptr ? GdiTable::Find(m_pState->pen->m_hObject, GdiKind::Pen) : nullptr;
+    std::shared_ptr<GdiData> pen = m_pState->pen != nullptr ? GdiTable::Find(m_pState->pen->m_hObject, GdiKind::Pen) : nullptr;
     if (painter == nullptr || pen == nullptr || pen->penStyle == PS_NULL) {
         return TRUE;
     }
@@ -210,7 +210,7 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
     if (painter == nullptr) {
         return TRUE;
     }
-    const GdiData* brush = m_pState->brush != nullptr ? GdiTable::Find(m_pState->brush->m_hObject, GdiKind::Brush) : nullptr;
+    std::shared_ptr<GdiData> brush = m_pState->brush != nullptr ? GdiTable::Find(m_pState->brush->m_hObject, GdiKind::Brush) : nullptr;
     if (brush != nullptr && brush->color != 0xFFFFFFFF) {
         painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), ToQColor(brush->color));
     }
@@ -247,7 +247,7 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
 
 void CDC::FillRect(LPCRECT lpRect, CBrush* pBrush)
 {
-    const GdiData* brush = pBrush != nullptr ? GdiTable::Find(pBrush->m_hObject, GdiKind::Brush) : nullptr;
+    std::shared_ptr<GdiData> brush = pBrush != nullptr ? GdiTable::Find(pBrush->m_hObject, GdiKind::Brush) : nullptr;
     if (lpRect == nullptr || brush == nullptr || m_pState->painter == nullptr || brush->color == 0xFFFFFFFF) {
         return;
     }
@@ -269,12 +269,12 @@ void CDC::FrameRect(LPCRECT lpRect, CBrush* pBrush)
 
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
 {
-    afx::IconData* icon = GdiTable::FindIcon(hIcon);
+    std::shared_ptr<afx::GdiData> icon = GdiTable::Find(hIcon, GdiKind::Icon);
     if (icon == nullptr) {
         return FALSE;
     }
     if (m_pState->painter != nullptr) {
-        m_pState->painter->drawImage(QPoint(x, y), icon->At(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+        m_pState->painter->drawImage(QPoint(x, y), icon->IconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     }
     return TRUE;
 }
@@ -283,7 +283,7 @@ namespace {
 
 QFont FontOf(const CFont* font)
 {
-    const GdiData* data = font != nullptr ? GdiTable::Find(font->m_hObject, GdiKind::Font) : nullptr;
+    std::shared_ptr<GdiData> data = font != nullptr ? GdiTable::Find(font->m_hObject, GdiKind::Font) : nullptr;
     return data != nullptr ? data->font : QFont();
 }
 

@@ -40,7 +40,7 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName)
 
 int CFont::GetLogFont(LOGFONTA* pLogFont) const
 {
-    const afx::GdiData* data = afx::GdiTable::Find(m_hObject, afx::GdiKind::Font);
+    std::shared_ptr<afx::GdiData> data = afx::GdiTable::Find(m_hObject, afx::GdiKind::Font);
     if (data == nullptr || pLogFont == nullptr) {
         return 0;
     }

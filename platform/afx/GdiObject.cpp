@@ -43,7 +43,9 @@ BOOL CGdiObject::CreateStockObject(int nIndex)
 
 BOOL DeleteObject(HGDIOBJ ho)
 {
-    if (!afx::GdiTable::Remove(ho)) {
+    // An icon is not a GDI object: DestroyIcon is its end.
+    const std::shared_ptr<afx::GdiData> data = afx::GdiTable::Find(ho);
+    if (data == nullptr || data->kind == afx::GdiKind::Icon || !afx::GdiTable::Remove(ho)) {
         return FALSE;
     }
     afx::GdiWrappers::Forget(ho);

@@ -7,32 +7,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace afx {
 namespace {
 
 // GDI objects may be made on any thread (a worker building a font); drawing happens on the
-// user-interface thread. One lock guards both tables.
-std::mutex& Lock()
+// user-interface thread. One lock guards the table and the handle counter.
+struct Table {
+    std::mutex mutex;
+    // Apart from window handles' numbers, so that one kind passed for the other finds nothing.
+    std::uintptr_t next = 0x40000010;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<GdiData>> objects;
+};
+
+Table& TheTable()
 {
-    static std::mutex mutex;
-    return mutex;
+    static Table table;
+    return table;
 }
 
-std::map<void*, std::unique_ptr<GdiData>>& Objects()
+std::uintptr_t Key(HGDIOBJ handle)
 {
-    static std::map<void*, std::unique_ptr<GdiData>> objects;
-    return objects;
-}
-
-std::map<void*, std::unique_ptr<IconData>>& Icons()
-{
-    static std::map<void*, std::unique_ptr<IconData>> icons;
-    return icons;
+    return reinterpret_cast<std::uintptr_t>(handle);
 }
 
 // The host faces for the platform's dialog faces: Liberation Sans has Arial's metrics, which
@@ -55,7 +57,7 @@ bool IsDialogFace(std::string face)
 
 }  // namespace
 
-QImage IconData::At(int w, int h) const
+QImage GdiData::IconAt(int w, int h) const
 {
     if (images.empty()) {
         return {};
@@ -75,59 +77,39 @@ QImage IconData::At(int w, int h) const
 
 HGDIOBJ GdiTable::Add(std::unique_ptr<GdiData> data)
 {
-    std::lock_guard lock(Lock());
-    void* handle = data.get();
-    Objects().emplace(handle, std::move(data));
-    return handle;
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    const std::uintptr_t key = table.next;
+    table.next += 4;
+    table.objects.emplace(key, std::move(data));
+    return reinterpret_cast<HGDIOBJ>(key);
 }
 
-GdiData* GdiTable::Find(HGDIOBJ handle)
+std::shared_ptr<GdiData> GdiTable::Find(HGDIOBJ handle)
 {
-    std::lock_guard lock(Lock());
-    auto it = Objects().find(handle);
-    return it == Objects().end() ? nullptr : it->second.get();
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    auto it = table.objects.find(Key(handle));
+    return it == table.objects.end() ? nullptr : it->second;
 }
 
-GdiData* GdiTable::Find(HGDIOBJ handle, GdiKind kind)
+std::shared_ptr<GdiData> GdiTable::Find(HGDIOBJ handle, GdiKind kind)
 {
-    GdiData* data = Find(handle);
+    std::shared_ptr<GdiData> data = Find(handle);
     return data != nullptr && data->kind == kind ? data : nullptr;
 }
 
 bool GdiTable::Remove(HGDIOBJ handle)
 {
-    std::lock_guard lock(Lock());
-    auto it = Objects().find(handle);
-    if (it == Objects().end() || it->second->stock) {
+    Table& table = TheTable();
+    std::shared_ptr<GdiData> removed;  // freed outside the lock
+    std::lock_guard lock(table.mutex);
+    auto it = table.objects.find(Key(handle));
+    if (it == table.objects.end() || it->second->stock) {
         return false;
     }
-    Objects().erase(it);
-    return true;
-}
-
-HICON GdiTable::AddIcon(std::unique_ptr<IconData> icon)
-{
-    std::lock_guard lock(Lock());
-    void* handle = icon.get();
-    Icons().emplace(handle, std::move(icon));
-    return static_cast<HICON>(handle);
-}
-
-IconData* GdiTable::FindIcon(HICON handle)
-{
-    std::lock_guard lock(Lock());
-    auto it = Icons().find(handle);
-    return it == Icons().end() ? nullptr : it->second.get();
-}
-
-bool GdiTable::RemoveIcon(HICON handle)
-{
-    std::lock_guard lock(Lock());
-    auto it = Icons().find(handle);
-    if (it == Icons().end() || it->second->shared) {
-        return false;
-    }
-    Icons().erase(it);
+    removed = std::move(it->second);
+    table.objects.erase(it);
     return true;
 }
 

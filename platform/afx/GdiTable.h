@@ -1,6 +1,9 @@
 // Internal: the GDI objects behind pen, brush, font, bitmap and icon handles, and the
-// drawing state of a device context. A handle is the address of its object; every use looks
-// the handle up first, so a deleted or foreign handle is ignored instead of dereferenced.
+// drawing state of a device context. Handles follow the window rule: a handle is a number
+// drawn from a counter and never reused, so a handle to a deleted object finds nothing (the
+// call answers 0 or FALSE, as on the platform) and never reaches a later object. GDI objects
+// may be made and deleted on any thread: a look-up hands out a share of the object, so a
+// deletion elsewhere cannot free it under a drawing that is using it.
 #pragma once
 
 #include "afx/Font.h"
@@ -21,36 +24,30 @@ class CFont;
 
 namespace afx {
 
-enum class GdiKind { Pen, Brush, Font, Bitmap };
+enum class GdiKind { Pen, Brush, Font, Bitmap, Icon };
 
 struct GdiData {
     GdiKind kind = GdiKind::Pen;
-    bool stock = false;  // never deleted
+    bool stock = false;  // never deleted: stock objects, system colour brushes, shared icons
     int penStyle = 0;    // PS_*
     int penWidth = 1;
     COLORREF color = 0;  // pen and brush colour
     LOGFONTA logFont{};
     QFont font;
-    QImage image;  // bitmaps
-};
+    QImage image;                // bitmaps
+    std::vector<QImage> images;  // icons: every size the icon file holds
 
-struct IconData {
-    std::vector<QImage> images;  // every size the icon file holds
-    bool shared = false;         // loaded from resources: DestroyIcon leaves it alone
-    // The image closest to w x h, scaled to exactly that size.
-    QImage At(int w, int h) const;
+    // Icons: the image closest to w x h, scaled to exactly that size.
+    QImage IconAt(int w, int h) const;
 };
 
 class GdiTable {
 public:
     static HGDIOBJ Add(std::unique_ptr<GdiData> data);
-    static GdiData* Find(HGDIOBJ handle);
-    static GdiData* Find(HGDIOBJ handle, GdiKind kind);
+    static std::shared_ptr<GdiData> Find(HGDIOBJ handle);
+    // Null also when the handle is of another kind.
+    static std::shared_ptr<GdiData> Find(HGDIOBJ handle, GdiKind kind);
     static bool Remove(HGDIOBJ handle);  // false for stock or unknown handles
-
-    static HICON AddIcon(std::unique_ptr<IconData> icon);
-    static IconData* FindIcon(HICON handle);
-    static bool RemoveIcon(HICON handle);
 
     static HGDIOBJ Stock(int index);  // WHITE_BRUSH ... DEFAULT_GUI_FONT; null if unknown
     static HBRUSH SysColorBrush(int index);

@@ -39,7 +39,7 @@ void StaticWindow::FitImage()
 {
     const DWORD type = Style() & SS_TYPEMASK;
     if (type == SS_BITMAP && (Style() & SS_CENTERIMAGE) == 0) {
-        if (GdiData* data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
+        if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
             resize(data->image.size());
         }
     } else if (type == SS_ICON && (Style() & SS_CENTERIMAGE) == 0 && m_hIcon != nullptr) {
@@ -119,7 +119,7 @@ void StaticWindow::paintEvent(QPaintEvent*)
         painter.fillRect(QRect(0, 1, width(), 1), ToQColor(SysColor(COLOR_BTNHIGHLIGHT)));
         return;
     case SS_BITMAP:
-        if (GdiData* data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
+        if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
             painter.drawImage(QPoint(0, 0), data->image);
         }
         return;
@@ -133,8 +133,8 @@ void StaticWindow::paintEvent(QPaintEvent*)
         painter.fillRect(area, colours.brush);
     }
     if (type == SS_ICON) {
-        if (IconData* icon = GdiTable::FindIcon(m_hIcon)) {
-            painter.drawImage(QPoint(0, 0), icon->At(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+        if (std::shared_ptr<GdiData> icon = GdiTable::Find(m_hIcon, GdiKind::Icon)) {
+            painter.drawImage(QPoint(0, 0), icon->IconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
         }
         return;
     }

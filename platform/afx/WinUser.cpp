@@ -64,10 +64,11 @@ int GetSystemMetrics(int nIndex)
 namespace {
 
 // The stand-in for the platform's stock application icon: a small window shape.
-std::unique_ptr<afx::IconData> StandardIcon()
+std::unique_ptr<afx::GdiData> StandardIcon()
 {
-    auto icon = std::make_unique<afx::IconData>();
-    icon->shared = true;
+    auto icon = std::make_unique<afx::GdiData>();
+    icon->kind = afx::GdiKind::Icon;
+    icon->stock = true;
     for (int size : {16, 32}) {
         QImage image(size, size, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
@@ -98,10 +99,11 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
     if (auto it = loaded.find(id); it != loaded.end()) {
         return it->second;
     }
-    std::unique_ptr<afx::IconData> icon;
+    std::unique_ptr<afx::GdiData> icon;
     if (const std::vector<unsigned char>* bytes = afx::FindBinary(afx::BinaryKind::Icon, id)) {
-        icon = std::make_unique<afx::IconData>();
-        icon->shared = true;
+        icon = std::make_unique<afx::GdiData>();
+        icon->kind = afx::GdiKind::Icon;
+        icon->stock = true;
         icon->images = afx::ImageCodec::DecodeIconFile(bytes->data(), bytes->size());
         if (icon->images.empty()) {
             SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -113,7 +115,7 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    HICON handle = afx::GdiTable::AddIcon(std::move(icon));
+    HICON handle = static_cast<HICON>(afx::GdiTable::Add(std::move(icon)));
     loaded[id] = handle;
     return handle;
 }
@@ -121,11 +123,11 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
 BOOL DestroyIcon(HICON hIcon)
 {
     // Shared icons stay; destroying one is not an error, as on the platform.
-    if (afx::GdiTable::FindIcon(hIcon) == nullptr) {
+    if (afx::GdiTable::Find(hIcon, afx::GdiKind::Icon) == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    afx::GdiTable::RemoveIcon(hIcon);
+    afx::GdiTable::Remove(hIcon);
     return TRUE;
 }
 

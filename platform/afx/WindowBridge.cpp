@@ -325,7 +325,7 @@ NativeWindow::ControlColours NativeWindow::AskParentColours(UINT message, QPaint
         brush = reinterpret_cast<HBRUSH>(DefProc(message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
                                                  reinterpret_cast<LPARAM>(m_hWnd)));
     }
-    if (GdiData* data = GdiTable::Find(brush, GdiKind::Brush); data != nullptr && data->color != 0xFFFFFFFF) {
+    if (std::shared_ptr<GdiData> data = GdiTable::Find(brush, GdiKind::Brush); data != nullptr && data->color != 0xFFFFFFFF) {
         colours.hasBrush = true;
         colours.brush = ToQColor(data->color);
     }
@@ -356,7 +356,7 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(Text().size());
     case WM_SETFONT: {
         m_hFont = reinterpret_cast<HFONT>(wParam);
-        if (GdiData* data = GdiTable::Find(m_hFont, GdiKind::Font)) {
+        if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hFont, GdiKind::Font)) {
             ApplyFont(data->font);
         }
         if (lParam != 0 && m_widget) {
@@ -373,7 +373,7 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_widget && m_widget->isWindow()) {
             QIcon icon;
             for (HICON h : {m_hIconSmall, m_hIconBig}) {
-                if (IconData* data = GdiTable::FindIcon(h)) {
+                if (std::shared_ptr<GdiData> data = GdiTable::Find(h, GdiKind::Icon)) {
                     for (const QImage& image : data->images) {
                         icon.addPixmap(QPixmap::fromImage(image));
                     }
