@@ -1,7 +1,7 @@
 // The automation script reader, for each program a script may hold a section for.
 #include "FuzzMachine.h"
 
-#include "afx/Automation.h"
+#include "afx/automation/Automation.h"
 
 #include <string>
 

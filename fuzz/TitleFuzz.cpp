@@ -6,7 +6,7 @@
 #include "ManifestRules.h"
 #include "VantrelDlg.h"
 
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 #include "win32/Windows.h"
 
 #include <cstdlib>

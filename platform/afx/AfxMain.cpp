@@ -1,12 +1,12 @@
 // The framework's entry point: the program's own code starts in its application object's
 // InitInstance, as on the platform.
-#include "afx/Automation.h"
-#include "afx/DriveSession.h"
 #include "afx/HostApplication.h"
 #include "afx/MessageBoxes.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"
 #include "afx/WinApp.h"
+#include "afx/automation/Automation.h"
+#include "afx/automation/DriveSession.h"
 #include "machine/Process.h"
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "afx/ListViewWindow.h"
 
+#include "afx/DriverHooks.h"
 #include "afx/WinUser.h"
 #include "machine/CodePage.h"
 
@@ -45,18 +46,7 @@ Qt::Alignment AlignmentOf(int format)
     }
 }
 
-ListViewWindow::RowObserver& Observer()
-{
-    static ListViewWindow::RowObserver observer;
-    return observer;
-}
-
 }  // namespace
-
-void ListViewWindow::SetRowObserver(RowObserver observer)
-{
-    Observer() = std::move(observer);
-}
 
 ListViewWindow::ListViewWindow(QWidget* parent, int id, DWORD style, DWORD exStyle)
     : QAbstractScrollArea(parent),
@@ -230,8 +220,8 @@ int ListViewWindow::InsertItem(const LVITEMA& item)
     }
     ScheduleScrollRanges();
     RepaintFrom(at);
-    if (Observer()) {
-        Observer()(*this, at);
+    if (DriverHooks* hooks = DriverHooks::Installed()) {
+        hooks->ListRowInserted(Id(), at, m_rows[static_cast<std::size_t>(at)]);
     }
     return at;
 }

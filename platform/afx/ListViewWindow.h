@@ -9,7 +9,6 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,6 @@ public:
     const std::vector<std::string>& Row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
     std::vector<std::string> ColumnHeadings() const;
     int TopRow() const;  // the first row in view
-
-    // Called on the user-interface thread after every row insertion (automation follows the
-    // rows of a list this way); empty for none.
-    using RowObserver = std::function<void(const ListViewWindow& list, int row)>;
-    static void SetRowObserver(RowObserver observer);
 
 protected:
     void ApplyFont(const QFont& font) override;

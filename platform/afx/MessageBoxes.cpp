@@ -1,5 +1,6 @@
 #include "afx/MessageBoxes.h"
 
+#include "afx/DriverHooks.h"
 #include "afx/UiThread.h"
 #include "afx/WindowBridge.h"
 #include "machine/CodePage.h"
@@ -9,24 +10,11 @@
 #include <QPushButton>
 
 #include <atomic>
-#include <deque>
 #include <iostream>
-#include <mutex>
+#include <optional>
 
 namespace afx {
 namespace {
-
-struct State {
-    std::mutex mutex;
-    std::deque<int> answers;
-    std::vector<testing::MessageBoxRecord> records;
-};
-
-State& GetState()
-{
-    static State state;
-    return state;
-}
 
 std::atomic<bool> g_driven{false};
 
@@ -114,42 +102,14 @@ void MessageBoxes::SetDriven(bool driven)
     g_driven.store(driven);
 }
 
-void MessageBoxes::QueueAnswer(int answer)
-{
-    State& s = GetState();
-    std::lock_guard lock(s.mutex);
-    s.answers.push_back(answer);
-}
-
-std::vector<testing::MessageBoxRecord> MessageBoxes::Records()
-{
-    State& s = GetState();
-    std::lock_guard lock(s.mutex);
-    return s.records;
-}
-
-std::vector<testing::MessageBoxRecord> MessageBoxes::TakeRecords()
-{
-    State& s = GetState();
-    std::lock_guard lock(s.mutex);
-    return std::exchange(s.records, {});
-}
-
 int MessageBoxes::Show(HWND owner, const std::string& textAnsi, const std::string& captionAnsi, UINT type)
 {
-    testing::MessageBoxRecord record;
+    MessageBoxRecord record;
     record.caption = machine::ansiToUtf8(captionAnsi);
     record.text = machine::ansiToUtf8(textAnsi);
     record.type = type;
-    std::optional<int> queued;
-    {
-        State& s = GetState();
-        std::lock_guard lock(s.mutex);
-        if (!s.answers.empty()) {
-            queued = s.answers.front();
-            s.answers.pop_front();
-        }
-    }
+    DriverHooks* hooks = DriverHooks::Installed();
+    const std::optional<int> queued = hooks != nullptr ? hooks->TakeMessageBoxAnswer() : std::nullopt;
     const bool person = QGuiApplication::instance() != nullptr && PersonCanAnswer();
     if (queued) {
         record.answer = *queued;
@@ -162,9 +122,9 @@ int MessageBoxes::Show(HWND owner, const std::string& textAnsi, const std::strin
         // Nobody sees the box: the run's output shows it and its answer.
         std::cerr << "message box \"" << record.caption << "\": " << record.text << " -> " << record.answer << std::endl;
     }
-    State& s = GetState();
-    std::lock_guard lock(s.mutex);
-    s.records.push_back(record);
+    if (hooks != nullptr) {
+        hooks->MessageBoxShown(record);
+    }
     return record.answer;
 }
 

@@ -1,4 +1,4 @@
-#include "afx/Automation.h"
+#include "afx/automation/Automation.h"
 #include "machine/Json.h"
 #include "support/TestMachine.h"
 

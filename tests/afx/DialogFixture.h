@@ -3,7 +3,7 @@
 
 #include "TestDialog.h"
 
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>

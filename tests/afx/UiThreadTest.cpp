@@ -1,4 +1,4 @@
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 #include "afx/UiThread.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Inputs the fuzz targets found that once broke a reader; each must now be read calmly.
-#include "afx/Automation.h"
+#include "afx/automation/Automation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // started from a product folder: what it copies into the staging folder, what it starts, in
 // which order, and when it refuses to start anything.
 #include "UninstallerDlg.h"
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 #include "machine/Process.h"
 #include "support/ChildProcess.h"
 #include "support/TestMachine.h"

@@ -2,7 +2,7 @@
 // program registers (icon sizes, manifest, version information).
 #include "AboutDlg.h"
 #include "UninstallerDlg.h"
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 #include "machine/Process.h"
 #include "support/TestMachine.h"
 

@@ -5,7 +5,7 @@
 
 #include "VantrelDlg.h"
 
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 #include "machine/Process.h"
 #include "support/TestMachine.h"
 

@@ -6,7 +6,7 @@
 
 #include "VantrelDlg.h"
 
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "resource.h"
 
 #include "afx/Afx.h"
-#include "afx/Testing.h"
+#include "afx/testing/Testing.h"
 
 #include <gtest/gtest.h>
 

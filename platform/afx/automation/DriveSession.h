@@ -1,9 +1,9 @@
-// Internal: a drive session runs code on the user-interface thread while a driver function
+// A drive session runs code on the user-interface thread while a driver function
 // runs on its own thread (tests and automation scripts). Message boxes never block during a
 // session.
 #pragma once
 
-#include "afx/Testing.h"
+#include "afx/automation/Driver.h"
 
 #include <functional>
 

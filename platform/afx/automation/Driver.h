@@ -1,6 +1,6 @@
-// Test hooks of the framework: drive a dialog in-process as a person would and look inside
-// it. This is an inspection interface apart from the production one; programs never include
-// it. Automation scripts (docs/automation.md) use the same machinery.
+// The driver: drives the dialogs of the process it runs in as a person would and looks inside
+// them. In-process tests (afx/testing/Testing.h) and automation scripts (docs/automation.md)
+// both use it; programs never include it.
 //
 // Threads: the code under test runs on the user-interface thread (the test's main thread,
 // which called EnsureApplication). The drive function runs on a separate driver thread, so
@@ -28,6 +28,7 @@
 // state and the JSON are UTF-8, converted from the machine's ANSI code page.
 #pragma once
 
+#include "afx/DriverHooks.h"
 #include "afx/WinUser.h"
 
 #include <QImage>
@@ -39,14 +40,7 @@
 #include <string_view>
 #include <vector>
 
-class CDialog;
-
 namespace afx::testing {
-
-// Creates the Qt application for in-process tests if there is none: the platform from
-// QT_QPA_PLATFORM (offscreen when unset), Fusion style, device pixel ratio 1, and the
-// framework's message-box and file-operation error hooks. Call on the main thread.
-void EnsureApplication();
 
 struct ControlState {
     int id = 0;
@@ -76,12 +70,7 @@ struct WindowState {
     std::string ToJson() const;
 };
 
-struct MessageBoxRecord {
-    std::string caption;  // UTF-8
-    std::string text;     // UTF-8
-    UINT type = 0;        // MB_* flags as passed
-    int answer = 0;       // IDOK, IDYES, ... as returned
-};
+using MessageBoxRecord = afx::MessageBoxRecord;
 
 // Modifier keys for PressKey.
 enum Modifiers : unsigned { NoModifier = 0, Shift = 1, Control = 2, Alt = 4 };
@@ -154,20 +143,7 @@ private:
 
 using DriveFn = std::function<void(Driver&)>;
 
-// Calls dlg.DoModal() on the calling (user-interface) thread while `drive` runs on the driver
-// thread; returns DoModal's result. When `drive` returns while the dialog is still open, the
-// dialog is ended with kNotEndedByDriver so that a faulty test cannot hang.
+// The result of a dialog that was still open when the drive function returned.
 constexpr INT_PTR kNotEndedByDriver = -2;
-INT_PTR RunModal(CDialog& dlg, const DriveFn& drive);
-
-// The same around any code that opens dialogs (e.g. an application's InitInstance): runs
-// `body` on the calling thread while `drive` runs on the driver thread; dialogs still open
-// when `drive` returns are ended with kNotEndedByDriver.
-void RunDriven(const std::function<void()>& body, const DriveFn& drive);
-
-// Queues an answer for the next message box outside a drive session; and takes the record
-// of message boxes shown so far (clearing it).
-void QueueMessageBoxAnswer(int answer);
-std::vector<MessageBoxRecord> TakeMessageBoxes();
 
 }  // namespace afx::testing

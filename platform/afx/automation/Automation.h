@@ -4,7 +4,7 @@
 // variable and runs the part of the script meant for it, found by its executable's name.
 #pragma once
 
-#include "afx/Testing.h"
+#include "afx/automation/Driver.h"
 
 #include <optional>
 #include <ostream>

@@ -1,17 +1,14 @@
-#include "afx/Testing.h"
+#include "afx/automation/Driver.h"
 
-#include "afx/Dialog.h"
 #include "afx/DialogWindow.h"
-#include "afx/DriveSession.h"
-#include "afx/HostApplication.h"
+#include "afx/automation/DriveSession.h"
+#include "afx/automation/SessionHooks.h"
 #include "afx/ListViewWindow.h"
 #include "afx/Menu.h"
-#include "afx/MessageBoxes.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"
 #include "afx/WindowBridge.h"
 #include "machine/CodePage.h"
-#include "machine/Json.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,16 +18,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-#include <atomic>
-#include <cstdio>
-#include <exception>
-#include <sstream>
 #include <thread>
+
 
 namespace afx {
 namespace {
-
-std::atomic<bool> g_bodyFinished{false};
 
 DialogWindow* ActiveWindow()
 {
@@ -106,13 +98,6 @@ QWidget* KeyTarget(DialogWindow* dialog)
     return dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
 }
 
-std::string JsonString(const std::string& utf8)
-{
-    std::string out;
-    machine::appendJsonString(out, utf8);
-    return out;
-}
-
 QMenu* OpenSystemMenu()
 {
     QWidget* popup = QApplication::activePopupWidget();
@@ -122,66 +107,7 @@ QMenu* OpenSystemMenu()
 
 }  // namespace
 
-// ---- Session
-
-bool DriveSession::BodyFinished()
-{
-    return g_bodyFinished.load();
-}
-
-void DriveSession::Run(const std::function<void()>& body, const testing::DriveFn& drive, bool endOpenDialogs)
-{
-    g_bodyFinished = false;
-    MessageBoxes::SetDriven(true);
-    std::atomic<bool> driveDone{false};
-    std::exception_ptr failure;
-    std::thread driver([&] {
-        try {
-            testing::Driver d;
-            drive(d);
-            if (endOpenDialogs) {
-                // Let what the drive function posted last take effect first.
-                for (int i = 0; i < 3; ++i) {
-                    d.Sync();
-                }
-                UiThread::Post([] { ModalStack::EndAll(static_cast<int>(testing::kNotEndedByDriver)); });
-            }
-        } catch (...) {
-            failure = std::current_exception();
-            UiThread::Post([] { ModalStack::EndAll(static_cast<int>(testing::kNotEndedByDriver)); });
-        }
-        driveDone = true;
-        UiThread::Post([] {});  // wakes the user-interface thread
-    });
-    body();
-    g_bodyFinished = true;
-    while (!driveDone.load()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    driver.join();
-    QCoreApplication::processEvents();
-    MessageBoxes::SetDriven(false);
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
 namespace testing {
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance() != nullptr) {
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "afx-test";
-    static char* argv[] = {name, nullptr};
-    const std::optional<std::string> platform = HostApplication::ChoosePlatform(true);
-    // Kept to the end of the process: destroying it among the static destructors would run
-    // after Qt's own globals are gone.
-    static QApplication* app = HostApplication::Create(argc, argv, platform.value_or("offscreen")).release();
-    (void)app;
-}
 
 const ControlState* WindowState::Control(int id) const
 {
@@ -191,38 +117,6 @@ const ControlState* WindowState::Control(int id) const
         }
     }
     return nullptr;
-}
-
-std::string WindowState::ToJson() const
-{
-    std::ostringstream out;
-    out << "{\"title\":" << JsonString(title) << ",\"visible\":" << (visible ? "true" : "false") << ",\"client\":["
-        << clientWidth << "," << clientHeight << "],\"controls\":[";
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const ControlState& c = controls[i];
-        out << (i == 0 ? "" : ",") << "{\"id\":" << c.id << ",\"class\":" << JsonString(c.className)
-            << ",\"text\":" << JsonString(c.text) << ",\"visible\":" << (c.visible ? "true" : "false")
-            << ",\"enabled\":" << (c.enabled ? "true" : "false") << ",\"focused\":" << (c.focused ? "true" : "false")
-            << ",\"rect\":[" << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom << "]";
-        if (c.className == "SysListView32") {
-            out << ",\"columns\":[";
-            for (std::size_t k = 0; k < c.columns.size(); ++k) {
-                out << (k == 0 ? "" : ",") << JsonString(c.columns[k]);
-            }
-            out << "],\"rows\":[";
-            for (std::size_t r = 0; r < c.rows.size(); ++r) {
-                out << (r == 0 ? "" : ",") << "[";
-                for (std::size_t k = 0; k < c.rows[r].size(); ++k) {
-                    out << (k == 0 ? "" : ",") << JsonString(c.rows[r][k]);
-                }
-                out << "]";
-            }
-            out << "]";
-        }
-        out << "}";
-    }
-    out << "]}";
-    return out.str();
 }
 
 Driver::Driver() = default;
@@ -470,12 +364,12 @@ std::vector<std::pair<std::string, UINT>> Driver::SystemMenuItems()
 
 void Driver::AnswerNextMessageBox(int answer)
 {
-    MessageBoxes::QueueAnswer(answer);
+    SessionHooks::Instance().QueueAnswer(answer);
 }
 
 std::vector<MessageBoxRecord> Driver::MessageBoxes() const
 {
-    return afx::MessageBoxes::Records();
+    return SessionHooks::Instance().Records();
 }
 
 WindowState Driver::State()
@@ -555,28 +449,6 @@ HWND Driver::ActiveDialog()
 void Driver::OnUi(const std::function<void()>& fn)
 {
     UiThread::Invoke(fn);
-}
-
-INT_PTR RunModal(CDialog& dlg, const DriveFn& drive)
-{
-    INT_PTR result = -1;
-    DriveSession::Run([&] { result = dlg.DoModal(); }, drive, true);
-    return result;
-}
-
-void RunDriven(const std::function<void()>& body, const DriveFn& drive)
-{
-    DriveSession::Run(body, drive, true);
-}
-
-void QueueMessageBoxAnswer(int answer)
-{
-    afx::MessageBoxes::QueueAnswer(answer);
-}
-
-std::vector<MessageBoxRecord> TakeMessageBoxes()
-{
-    return afx::MessageBoxes::TakeRecords();
 }
 
 }  // namespace testing
