@@ -41,12 +41,8 @@ bool FollowUpTargetPasses(const CString& strTarget)
 
 void CVantrelDlg::OnBnClickedFinish()
 {
+    // Finish is shown only once the worker has let go of the page (OnRemovalFinished).
     if (m_bRemovalRunning) {
-        // Finish shows a moment before the worker lets go of the page. The click is not
-        // dropped: it goes back into the queue, behind the worker's last changes, until the
-        // worker has let go. The worker itself never touches the page after that.
-        PostMessage(WM_COMMAND, MAKELONG(IDC_FINISH, BN_CLICKED),
-                    reinterpret_cast<LPARAM>(m_btnFinish.GetSafeHwnd()));
         return;
     }
     char szStaging[MAX_PATH] = "";
@@ -60,9 +56,11 @@ void CVantrelDlg::OnBnClickedFinish()
     OnOK();
 }
 
-void CVantrelDlg::ReleaseAfterRun()
+LRESULT CVantrelDlg::OnRemovalFinished(WPARAM, LPARAM)
 {
     m_bRemovalRunning = false;
+    m_btnFinish.ShowWindow(SW_SHOWNORMAL);
+    return 0;
 }
 
 void CVantrelDlg::OnBnClickedCancel()

@@ -8,8 +8,8 @@ UINT RemovalThreadProc(LPVOID /*pParam*/)
 {
     CRemovalWorker worker(*g_pWizardDlg);
     worker.Run();
-    // Only now may the page end: the worker has made its last change to it.
-    g_pWizardDlg->ReleaseAfterRun();
+    // The worker's last access to the page: from this message on, the page may end.
+    g_pWizardDlg->PostMessage(CVantrelDlg::WM_REMOVAL_FINISHED);
     return 1;
 }
 
@@ -190,7 +190,6 @@ void CRemovalWorker::CompleteRun()
     }
     m_dlg.m_listProgress.ShowWindow(SW_HIDE);
     m_dlg.m_staticDoneMessage.ShowWindow(SW_SHOWNORMAL);
-    m_dlg.m_btnFinish.ShowWindow(SW_SHOWNORMAL);
     m_dlg.m_btnUninstall.ShowWindow(SW_HIDE);
     m_dlg.m_btnCancel.EnableWindow(FALSE);
     m_dlg.m_staticHeading.ShowWindow(SW_HIDE);

@@ -34,7 +34,8 @@ void CVantrelDlg::OnBnClickedUninstall()
     InsertProgressRow(m_listProgress, 0, "Deleting Files:");
 
     // Set before the worker exists, so that the close box, Escape and Enter cannot end the
-    // page under it; the worker clears it after its last change to the page.
+    // page under it; the worker's run-finished message clears it after its last change to the
+    // page.
     m_bRemovalRunning = true;
     if (AfxBeginThread(RemovalThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, 0, nullptr) == nullptr) {
         m_bRemovalRunning = false;

@@ -81,6 +81,7 @@ BEGIN_MESSAGE_MAP(CVantrelDlg, CDialog)
     ON_BN_CLICKED(IDC_UNINSTALL, &CVantrelDlg::OnBnClickedUninstall)
     ON_BN_CLICKED(IDC_FINISH, &CVantrelDlg::OnBnClickedFinish)
     ON_BN_CLICKED(IDC_CANCEL, &CVantrelDlg::OnBnClickedCancel)
+    ON_MESSAGE(WM_REMOVAL_FINISHED, &CVantrelDlg::OnRemovalFinished)
 END_MESSAGE_MAP()
 
 BOOL CVantrelDlg::OnInitDialog()

@@ -56,12 +56,12 @@ public:
 
     // The product name the completion texts carry, as "Uninstall" read it.
     CString m_strRunProductName;
-    // From "Uninstall" until the worker's last change to the page; while it is set the page
-    // cannot be ended (close box, Escape, Enter, Finish), since the worker still uses it.
+    // From "Uninstall" until the run-finished message; while it is set the page cannot be
+    // ended (close box, Escape, Enter, Finish), since the worker still uses it.
     std::atomic<bool> m_bRemovalRunning{false};
-    // Called by the worker after its last change to the page: the page may end from now on.
-    // It is the worker's last access to the page.
-    void ReleaseAfterRun();
+    // Posted by the worker after its last change to the page, as its last access to it: from
+    // then on the page may end, and Finish is shown.
+    static constexpr UINT WM_REMOVAL_FINISHED = WM_APP + 1;
 
     // The control-colour brushes, owned by the page for its lifetime: the body colour and the
     // banner colour.
@@ -84,6 +84,7 @@ protected:
     afx_msg void OnBnClickedUninstall();
     afx_msg void OnBnClickedFinish();
     afx_msg void OnBnClickedCancel();
+    afx_msg LRESULT OnRemovalFinished(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -261,22 +261,35 @@ TEST_P(CloseInCompletion, EndsWithCancelAndCleansNothing)
 INSTANTIATE_TEST_SUITE_P(Ways, CloseInCompletion, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Escape" : "CloseBox"; });
 
-// Finish shows a moment before the worker lets go of the page. A click in that moment is held
-// and carried out when the worker lets go, never lost.
-TEST_F(Finish, ClickWhileTheWorkerLetsGoIsCarriedOutAfterwards)
+// The worker's last changes show the completion texts a moment before it lets go of the page.
+// Finish comes only with the worker's run-finished message, so nothing can end the page under
+// the worker in that moment; once the message is in, Finish works.
+TEST_F(Finish, ComesOnlyWithTheWorkersRunFinishedMessage)
 {
     WriteManifest(Manifest("http://readme.txt"));
 
-    const Outcome outcome = RunRemoval([&](afx::testing::Driver& d, CDrivableVantrelDlg& dlg) {
-        dlg.m_bRemovalRunning = true;  // as while the worker makes its last changes
+    const INT_PTR result = RunPage([&](afx::testing::Driver& d, CDrivableVantrelDlg& dlg) {
+        dlg.m_bHoldRunFinished = true;
+        ASSERT_TRUE(d.WaitEnabled(IDC_UNINSTALL));
+        ASSERT_TRUE(d.Click(IDC_UNINSTALL));
+        ASSERT_TRUE(d.WaitUntil([&] { return dlg.m_bRunFinishedHeld.load(); }));
+        ASSERT_TRUE(d.WaitVisible(IDC_DONE_HEADING));
+        EXPECT_FALSE(d.State().Control(IDC_FINISH)->visible);
+        EXPECT_FALSE(d.Click(IDC_FINISH));
+        d.PressKey(VK_RETURN);
+        d.Close();
+        d.Sync();
+        EXPECT_NE(d.ActiveDialog(), nullptr) << "the page ended under the worker";
+
+        d.OnUi([&] {
+            dlg.m_bHoldRunFinished = false;
+            dlg.SendMessage(CVantrelDlg::WM_REMOVAL_FINISHED);
+        });
+        ASSERT_TRUE(d.WaitVisible(IDC_FINISH));
         ASSERT_TRUE(d.Click(IDC_FINISH));
-        d.Sync();
-        d.Sync();
-        EXPECT_TRUE(dlg.m_btnFinish.IsWindowVisible()) << "the page ended under the worker";
-        dlg.ReleaseAfterRun();
     });
 
-    EXPECT_EQ(outcome.result, IDOK);
+    EXPECT_EQ(result, IDOK);
     EXPECT_EQ(ShellOpens(), Rows{"http://readme.txt"});
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,20 @@
 class CDrivableVantrelDlg : public CVantrelDlg {
 public:
     using CVantrelDlg::OnBnClickedUninstall;
+
+    // While set, the worker's run-finished message is held here instead of reaching the page:
+    // a test can act in the moment between the worker letting go and the page hearing of it.
+    std::atomic<bool> m_bHoldRunFinished{false};
+    std::atomic<bool> m_bRunFinishedHeld{false};
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_REMOVAL_FINISHED && m_bHoldRunFinished) {
+            m_bRunFinishedHeld = true;
+            return 0;
+        }
+        return CVantrelDlg::WindowProc(message, wParam, lParam);
+    }
 };
 
 // A special folder (CSIDL_*) of the current machine, as the shell gives it.
