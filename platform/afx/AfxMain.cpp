@@ -1,6 +1,6 @@
 // The framework's entry point: the program's own code starts in its application object's
 // InitInstance, as on the platform.
-#include "afx/HostApplication.h"
+#include "afx/qt/HostApplication.h"
 #include "afx/MessageBoxes.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"

@@ -1,12 +1,11 @@
 #include "afx/Dialog.h"
 
+#include "afx/Backend.h"
 #include "afx/DialogWindow.h"
-#include "afx/core/Exceptions.h"
 #include "afx/ModalStack.h"
-#include "afx/core/Resources.h"
 #include "afx/WinApp.h"
-
-#include <QEventLoop>
+#include "afx/core/Exceptions.h"
+#include "afx/core/Resources.h"
 
 #include <algorithm>
 
@@ -112,10 +111,10 @@ INT_PTR CDialog::DoModal()
         if (focusDefault) {
             window->FocusFirstTabStop();
         }
-        QEventLoop loop;
-        m_pLoop = &loop;
+        const std::unique_ptr<afx::backend::ModalLoop> loop = afx::backend::NewModalLoop();
+        m_pLoop = loop.get();
         if (!m_bEnded) {
-            loop.exec(QEventLoop::DialogExec);
+            loop->Run();
         }
         m_pLoop = nullptr;
     }
@@ -153,7 +152,7 @@ void CDialog::EndDialog(int nResult)
             window->Widget()->hide();
         }
         if (m_pLoop != nullptr) {
-            static_cast<QEventLoop*>(m_pLoop)->exit(nResult);
+            m_pLoop->End();
         }
     });
 }

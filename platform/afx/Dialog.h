@@ -15,6 +15,10 @@
 #include "afx/DataExchange.h"
 #include "afx/Wnd.h"
 
+namespace afx::backend {
+class ModalLoop;
+}
+
 class CDialog : public CWnd {
 public:
     CDialog();
@@ -50,5 +54,5 @@ private:
     friend class afx::WindowBridge;
     bool m_bEnded = false;
     int m_nResult = 0;
-    void* m_pLoop = nullptr;  // the running modal loop, while DoModal runs
+    afx::backend::ModalLoop* m_pLoop = nullptr;  // the running modal loop, while DoModal runs
 };

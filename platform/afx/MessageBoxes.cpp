@@ -1,13 +1,9 @@
 #include "afx/MessageBoxes.h"
 
+#include "afx/Backend.h"
 #include "afx/DriverHooks.h"
-#include "afx/UiThread.h"
-#include "afx/WindowBridge.h"
+#include "afx/WinUser.h"
 #include "machine/CodePage.h"
-
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <atomic>
 #include <iostream>
@@ -30,55 +26,6 @@ std::vector<int> ButtonsOf(UINT type)
     }
 }
 
-const char* ButtonText(int id)
-{
-    switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "&Abort";
-    case IDRETRY: return "&Retry";
-    case IDIGNORE: return "&Ignore";
-    case IDYES: return "&Yes";
-    case IDNO: return "&No";
-    default: return "?";
-    }
-}
-
-int AskPerson(HWND owner, const QString& text, const QString& caption, UINT type)
-{
-    NativeWindow* ownerWindow = WindowBridge::Find(owner);
-    QMessageBox box(ownerWindow != nullptr ? ownerWindow->Widget() : nullptr);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    const std::vector<int> buttons = ButtonsOf(type);
-    const int defaultAnswer = MessageBoxes::DefaultAnswer(type);
-    std::vector<std::pair<QAbstractButton*, int>> map;
-    for (int id : buttons) {
-        QPushButton* button = box.addButton(QString::fromLatin1(ButtonText(id)), QMessageBox::AcceptRole);
-        map.emplace_back(button, id);
-        if (id == defaultAnswer) {
-            box.setDefaultButton(button);
-        }
-        if (id == IDCANCEL || (buttons.size() == 1)) {
-            box.setEscapeButton(button);
-        }
-    }
-    box.exec();
-    for (const auto& [button, id] : map) {
-        if (box.clickedButton() == button) {
-            return id;
-        }
-    }
-    return IDCANCEL;
-}
-
 }  // namespace
 
 int MessageBoxes::DefaultAnswer(UINT type)
@@ -93,8 +40,7 @@ bool MessageBoxes::PersonCanAnswer()
     if (g_driven.load()) {
         return false;
     }
-    const QString platform = QGuiApplication::platformName();
-    return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    return backend::HasInteractiveDisplay();
 }
 
 void MessageBoxes::SetDriven(bool driven)
@@ -110,11 +56,12 @@ int MessageBoxes::Show(HWND owner, const std::string& textAnsi, const std::strin
     record.type = type;
     DriverHooks* hooks = DriverHooks::Installed();
     const std::optional<int> queued = hooks != nullptr ? hooks->TakeMessageBoxAnswer() : std::nullopt;
-    const bool person = QGuiApplication::instance() != nullptr && PersonCanAnswer();
+    const bool person = PersonCanAnswer();
     if (queued) {
         record.answer = *queued;
     } else if (person) {
-        record.answer = AskPerson(owner, QString::fromStdString(record.text), QString::fromStdString(record.caption), type);
+        record.answer = backend::AskPerson(owner, record.text, record.caption, type & MB_ICONMASK, ButtonsOf(type),
+                                           DefaultAnswer(type));
     } else {
         record.answer = DefaultAnswer(type);
     }

@@ -1,9 +1,6 @@
 #include "afx/UiThread.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QObject>
-#include <QThread>
+#include "afx/Backend.h"
 
 #include <condition_variable>
 #include <memory>
@@ -12,13 +9,13 @@
 namespace afx {
 namespace {
 
-// The receiver of queued calls; lives on the user-interface thread. A call is queued only
-// while the lock is held and the receiver is present, so Detach cannot delete it between the
-// look-up and the queueing. Calls still pending when it is deleted are dropped by Qt.
-std::mutex g_receiverMutex;
-std::unique_ptr<QObject> g_receiver;
+// The user-interface thread's call queue. A call is queued only while the lock is held and
+// the queue is present, so Detach cannot destroy it between the look-up and the queueing.
+// Calls still pending when it is destroyed are dropped by the backend.
+std::mutex g_queueMutex;
+std::unique_ptr<backend::CallQueue> g_queue;
 
-// The caller's side of one carried call: released when the call has run, or when Qt drops
+// The caller's side of one carried call: released when the call has run, or when the backend drops
 // it unrun (the receiver went away), whichever comes first.
 struct Completion {
     std::mutex mutex;
@@ -57,11 +54,11 @@ private:
 
 bool Queue(std::function<void()> fn)
 {
-    std::lock_guard lock(g_receiverMutex);
-    if (!g_receiver) {
+    std::lock_guard lock(g_queueMutex);
+    if (!g_queue) {
         return false;
     }
-    QMetaObject::invokeMethod(g_receiver.get(), std::move(fn), Qt::QueuedConnection);
+    g_queue->Post(std::move(fn));
     return true;
 }
 
@@ -69,26 +66,25 @@ bool Queue(std::function<void()> fn)
 
 void UiThread::Attach()
 {
-    std::lock_guard lock(g_receiverMutex);
-    if (!g_receiver) {
-        g_receiver = std::make_unique<QObject>();
+    std::lock_guard lock(g_queueMutex);
+    if (!g_queue) {
+        g_queue = backend::NewCallQueue();
     }
 }
 
 void UiThread::Detach()
 {
-    std::unique_ptr<QObject> receiver;
+    std::unique_ptr<backend::CallQueue> queue;
     {
-        std::lock_guard lock(g_receiverMutex);
-        receiver = std::move(g_receiver);
+        std::lock_guard lock(g_queueMutex);
+        queue = std::move(g_queue);
     }
-    // Deleted outside the lock: dropping its pending calls releases their callers.
+    // Destroyed outside the lock: dropping its pending calls releases their callers.
 }
 
 bool UiThread::IsCurrent()
 {
-    auto* app = QCoreApplication::instance();
-    return app == nullptr || QThread::currentThread() == app->thread();
+    return backend::IsUiThread();
 }
 
 bool UiThread::Invoke(const std::function<void()>& fn)
@@ -119,7 +115,7 @@ bool UiThread::Post(std::function<void()> fn)
 
 void UiThread::Pump()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    backend::ProcessEvents(false);
 }
 
 }  // namespace afx

@@ -1,8 +1,8 @@
 // Internal: carrying calls to the user-interface thread.
 //
-// Every window belongs to the thread that created the Qt application. A call from another
-// thread is queued to that thread and the caller blocks until it has run (Qt's blocking
-// queued invocation); the user-interface thread itself never blocks on another thread. When
+// Every window belongs to the thread that created the application. A call from another
+// thread is queued to that thread (the backend's call queue) and the caller blocks until it
+// has run or been dropped; the user-interface thread itself never blocks on another thread. When
 // there is no application (yet, or any more) the call does not run and the fallback result
 // is returned.
 #pragma once

@@ -1,9 +1,7 @@
 #include "afx/WinThread.h"
 
+#include "afx/Backend.h"
 #include "afx/UiThread.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 #include <atomic>
 #include <condition_variable>
@@ -72,9 +70,8 @@ void* ThreadEntry(void* arg)
 void WaitForWorkers()
 {
     while (g_running.load() > 0) {
-        if (QCoreApplication::instance() != nullptr && UiThread::IsCurrent()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        } else {
+        // Only the user-interface thread of an application has events to wait for.
+        if (!UiThread::IsCurrent() || !backend::ProcessEvents(true)) {
             std::this_thread::yield();
         }
     }

@@ -1,7 +1,7 @@
 #include "afx/testing/Testing.h"
 
 #include "afx/Dialog.h"
-#include "afx/HostApplication.h"
+#include "afx/qt/HostApplication.h"
 #include "afx/automation/DriveSession.h"
 #include "afx/automation/SessionHooks.h"
 

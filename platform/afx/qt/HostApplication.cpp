@@ -1,4 +1,4 @@
-#include "afx/HostApplication.h"
+#include "afx/qt/HostApplication.h"
 
 #include "afx/GdiTable.h"
 #include "afx/UiThread.h"
