@@ -82,7 +82,6 @@ INT_PTR CDialog::DoModal()
     }
     // The owner: the given parent, else the application's main window when it is another
     // window that is shown.
-    QWidget* owner = nullptr;
     CWnd* pOwner = m_pParentWnd;
     if (pOwner == nullptr) {
         CWnd* main = AfxGetMainWnd();
@@ -90,9 +89,7 @@ INT_PTR CDialog::DoModal()
             pOwner = main;
         }
     }
-    if (NativeWindow* ownerWindow = WindowBridge::Find(pOwner)) {
-        owner = ownerWindow->Widget();
-    }
+    NativeWindow* owner = WindowBridge::Find(pOwner);
 
     m_bEnded = false;
     m_nResult = 0;
@@ -105,9 +102,8 @@ INT_PTR CDialog::DoModal()
     const bool focusDefault = WindowBridge::Send(hWnd, WM_INITDIALOG, 0, 0) != 0;
     if (!m_bEnded && WindowBridge::Find(hWnd) != nullptr) {
         window->SetStyleBits(WS_VISIBLE, true);
-        window->show();
-        window->raise();
-        window->activateWindow();
+        window->ShowAs(NativeWindow::ShowState::Normal);
+        window->BringToFront();
         if (focusDefault) {
             window->FocusFirstTabStop();
         }
@@ -125,8 +121,8 @@ INT_PTR CDialog::DoModal()
         for (NativeWindow* control : window->Controls()) {
             WindowBridge::Send(control->Handle(), WM_DESTROY, 0, 0);
         }
-        window->hide();
-        delete window;  // detaches this object and every control object
+        window->ShowAs(NativeWindow::ShowState::Hidden);
+        window->DestroyNow();  // detaches this object and every control object
     }
     PostNcDestroy();
     return m_nResult;
@@ -149,7 +145,7 @@ void CDialog::EndDialog(int nResult)
         m_nResult = nResult;
         if (NativeWindow* window = WindowBridge::Find(this)) {
             window->SetStyleBits(WS_VISIBLE, false);
-            window->Widget()->hide();
+            window->ShowAs(NativeWindow::ShowState::Hidden);
         }
         if (m_pLoop != nullptr) {
             m_pLoop->End();

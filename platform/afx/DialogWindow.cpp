@@ -73,6 +73,11 @@ bool IsTabStop(const NativeWindow& w)
 
 }  // namespace
 
+DialogWindow::DialogWindow(const DialogTemplate& tmpl, NativeWindow* ownerWindow)
+    : DialogWindow(tmpl, ownerWindow != nullptr ? ownerWindow->Widget() : nullptr)
+{
+}
+
 DialogWindow::DialogWindow(const DialogTemplate& tmpl, QWidget* owner)
     : QWidget(owner, FlagsFor(tmpl, owner)),
       NativeWindow(this, "#32770", 0, tmpl.style & ~WS_VISIBLE, tmpl.exStyle)

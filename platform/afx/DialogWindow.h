@@ -14,6 +14,8 @@ namespace afx {
 
 class DialogWindow : public QWidget, public NativeWindow {
 public:
+    // owner: the window it belongs to (shown above it), or null.
+    DialogWindow(const DialogTemplate& tmpl, NativeWindow* owner);
     DialogWindow(const DialogTemplate& tmpl, QWidget* owner);
     ~DialogWindow() override;
 

@@ -106,6 +106,27 @@ public:
     // The window class's default processing (DefWindowProc of this kind of window).
     virtual LRESULT DefProc(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The window system's side of the window, in the window layer's terms; the backend
+    // implements these (afx/qt/NativeWindowOps.cpp). User-interface thread.
+    enum class ShowState { Hidden, Normal, Minimized, Maximized };
+    void ShowAs(ShowState state);
+    void SetNativeEnabled(bool enabled);
+    bool IsNativeMinimized() const;  // a top-level window shown as an icon
+    void TakeFocus();
+    // The framework window holding the keyboard focus (the focused window or the nearest
+    // one it lies in); null when none has it.
+    static NativeWindow* Focused();
+    void InvalidateArea(const RECT* rect);  // all of the client area for null
+    void RepaintNow();
+    RECT ClientRect() const;  // {0, 0, width, height}
+    RECT ScreenRect() const;  // the frame of a top-level window, else the client area
+    void SetGeometry(int x, int y, int width, int height);
+    void CenterOnScreen();  // top-level windows only
+    void BringToFront();
+    // Hides the window and ends it once the events under way are handled.
+    void DestroyLater();
+    void DestroyNow();
+
 protected:
     // Toolkit widgets apply the text, font and style in their own way.
     virtual void ApplyText(const QString& text) {}

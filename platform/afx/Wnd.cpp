@@ -7,10 +7,6 @@
 #include "afx/WinApp.h"
 #include "afx/WindowBridge.h"
 
-#include <QApplication>
-#include <QScreen>
-#include <QWidget>
-
 #include <algorithm>
 #include <cstring>
 
@@ -21,11 +17,6 @@ using afx::WindowBridge;
 namespace {
 
 thread_local UINT t_ctlColorKind = CTLCOLOR_STATIC;
-
-RECT ToRect(const QRect& r)
-{
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
 
 }  // namespace
 
@@ -48,7 +39,7 @@ CWnd::~CWnd()
             return;
         }
         if (m_bOwnsWindow) {
-            delete window->Widget();
+            window->DestroyNow();
         } else {
             WindowBridge::Detach(this);
         }
@@ -108,10 +99,7 @@ BOOL CWnd::DestroyWindow()
 {
     return OnWindow(this, [](NativeWindow& window) -> BOOL {
         WindowBridge::Send(window.Handle(), WM_DESTROY, 0, 0);
-        if (QWidget* widget = window.Widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        window.DestroyLater();
         return TRUE;
     });
 }
@@ -209,31 +197,18 @@ int CWnd::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
     return OnWindow(this, [nCmdShow](NativeWindow& window) -> BOOL {
-        QWidget* widget = window.Widget();
+        using ShowState = NativeWindow::ShowState;
         const BOOL wasVisible = (window.Style() & WS_VISIBLE) != 0 ? TRUE : FALSE;
+        ShowState state = ShowState::Normal;
         switch (nCmdShow) {
-        case SW_HIDE:
-            window.SetStyleBits(WS_VISIBLE, false);
-            widget->hide();
-            break;
+        case SW_HIDE: state = ShowState::Hidden; break;
         case SW_SHOWMINIMIZED:
-        case SW_MINIMIZE:
-            window.SetStyleBits(WS_VISIBLE, true);
-            widget->showMinimized();
-            break;
-        case SW_SHOWMAXIMIZED:
-            window.SetStyleBits(WS_VISIBLE, true);
-            widget->showMaximized();
-            break;
-        default:
-            window.SetStyleBits(WS_VISIBLE, true);
-            if (widget->isWindow() && widget->isMinimized()) {
-                widget->showNormal();
-            } else {
-                widget->show();
-            }
-            break;
+        case SW_MINIMIZE: state = ShowState::Minimized; break;
+        case SW_SHOWMAXIMIZED: state = ShowState::Maximized; break;
+        default: break;
         }
+        window.SetStyleBits(WS_VISIBLE, state != ShowState::Hidden);
+        window.ShowAs(state);
         return wasVisible;
     });
 }
@@ -243,7 +218,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     return OnWindow(this, [bEnable](NativeWindow& window) -> BOOL {
         const BOOL wasDisabled = (window.Style() & WS_DISABLED) != 0 ? TRUE : FALSE;
         window.SetStyleBits(WS_DISABLED, bEnable == FALSE);
-        window.Widget()->setEnabled(bEnable != FALSE);
+        window.SetNativeEnabled(bEnable != FALSE);
         WindowBridge::Send(window.Handle(), WM_ENABLE, bEnable ? TRUE : FALSE, 0);
         return wasDisabled;
     });
@@ -270,7 +245,7 @@ BOOL CWnd::IsWindowEnabled() const
 BOOL CWnd::IsIconic() const
 {
     return OnWindow(this, [](NativeWindow& window) -> BOOL {
-        return window.ForcedIconic() || (window.Widget()->isWindow() && window.Widget()->isMinimized());
+        return window.ForcedIconic() || window.IsNativeMinimized();
     });
 }
 
@@ -278,7 +253,7 @@ CWnd* CWnd::SetFocus()
 {
     return OnWindow(this, [](NativeWindow& window) -> CWnd* {
         CWnd* previous = CWnd::GetFocus();
-        window.Widget()->setFocus(Qt::OtherFocusReason);
+        window.TakeFocus();
         return previous;
     });
 }
@@ -286,25 +261,15 @@ CWnd* CWnd::SetFocus()
 CWnd* CWnd::GetFocus()
 {
     return afx::UiThread::Call([]() -> CWnd* {
-        for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
-            if (auto* native = dynamic_cast<NativeWindow*>(w)) {
-                return native->Object();
-            }
-        }
-        return nullptr;
+        NativeWindow* focused = NativeWindow::Focused();
+        return focused != nullptr ? focused->Object() : nullptr;
     });
 }
 
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 {
     const std::optional<RECT> rect = lpRect != nullptr ? std::optional<RECT>(*lpRect) : std::nullopt;
-    OnWindow(this, [&](NativeWindow& window) {
-        if (rect) {
-            window.Widget()->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
-        } else {
-            window.Widget()->update();
-        }
-    });
+    OnWindow(this, [&](NativeWindow& window) { window.InvalidateArea(rect ? &*rect : nullptr); });
 }
 
 void CWnd::Invalidate(BOOL bErase)
@@ -314,7 +279,7 @@ void CWnd::Invalidate(BOOL bErase)
 
 void CWnd::UpdateWindow()
 {
-    OnWindow(this, [](NativeWindow& window) { window.Widget()->repaint(); });
+    OnWindow(this, [](NativeWindow& window) { window.RepaintNow(); });
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const
@@ -322,7 +287,7 @@ void CWnd::GetClientRect(LPRECT lpRect) const
     if (lpRect == nullptr) {
         return;
     }
-    *lpRect = OnWindow(this, [](NativeWindow& window) { return ToRect(QRect(QPoint(0, 0), window.Widget()->size())); });
+    *lpRect = OnWindow(this, [](NativeWindow& window) { return window.ClientRect(); });
 }
 
 void CWnd::GetWindowRect(LPRECT lpRect) const
@@ -330,17 +295,12 @@ void CWnd::GetWindowRect(LPRECT lpRect) const
     if (lpRect == nullptr) {
         return;
     }
-    *lpRect = OnWindow(this, [](NativeWindow& window) {
-        QWidget* widget = window.Widget();
-        const QRect frame = widget->isWindow() ? widget->frameGeometry()
-                                               : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-        return ToRect(frame);
-    });
+    *lpRect = OnWindow(this, [](NativeWindow& window) { return window.ScreenRect(); });
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 {
-    OnWindow(this, [=](NativeWindow& window) { window.Widget()->setGeometry(x, y, nWidth, nHeight); });
+    OnWindow(this, [=](NativeWindow& window) { window.SetGeometry(x, y, nWidth, nHeight); });
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
@@ -352,21 +312,13 @@ void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
-    OnWindow(this, [](NativeWindow& window) {
-        QWidget* widget = window.Widget();
-        if (!widget->isWindow()) {
-            return;
-        }
-        const QRect area = widget->screen() != nullptr ? widget->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
-    });
+    OnWindow(this, [](NativeWindow& window) { window.CenterOnScreen(); });
 }
 
 BOOL CWnd::SetForegroundWindow()
 {
     return OnWindow(this, [](NativeWindow& window) -> BOOL {
-        window.Widget()->raise();
-        window.Widget()->activateWindow();
+        window.BringToFront();
         return TRUE;
     });
 }
