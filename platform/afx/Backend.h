@@ -45,6 +45,39 @@ public:
 // Null when there is no application to run the calls.
 std::unique_ptr<CallQueue> NewCallQueue();
 
+// ---- Painting
+
+// How text is drawn: the font (an HFONT of the GDI table), its colour, and the background
+// filled behind it when opaque.
+struct TextStyle {
+    HFONT font = nullptr;
+    COLORREF colour = 0;
+    bool opaque = false;
+    COLORREF background = 0xFFFFFF;
+};
+
+// What a device context draws on during a paint cycle. Coordinates are the window's client
+// pixels; nothing is anti-aliased.
+class PaintSurface {
+public:
+    virtual ~PaintSurface() = default;
+    // Fills [left, right) x [top, bottom).
+    virtual void Fill(const RECT& area, COLORREF colour) = 0;
+    // The icon's image closest to width x height, scaled to it, with its top left at x, y.
+    virtual void DrawIcon(int x, int y, HICON icon, int width, int height) = 0;
+    // One line of text whose top left is at x, y.
+    virtual void DrawTextAt(int x, int y, const std::string& utf8, const TextStyle& style) = 0;
+    // Text laid out in `area` by the DT_* bits of `format`.
+    virtual void DrawTextIn(const RECT& area, UINT format, const std::string& utf8, const TextStyle& style) = 0;
+    // The colour of a pixel painted so far; CLR_INVALID where nothing can be read.
+    virtual COLORREF Pixel(int x, int y) const = 0;
+};
+
+// Text measured in a font: one line's width and height, and the height of `utf8` laid out in
+// `area` by DT_* bits (the box it takes: left and top as `area`).
+SIZE TextExtent(HFONT font, const std::string& utf8);
+RECT TextBounds(HFONT font, const RECT& area, UINT format, const std::string& utf8);
+
 // ---- Message boxes
 
 // Whether a person can see and answer a box: a real display, not an offscreen one.

@@ -1,22 +1,21 @@
 #include "afx/DC.h"
 
+#include "afx/Backend.h"
 #include "afx/Brush.h"
+#include "afx/DcState.h"
 #include "afx/Font.h"
 #include "afx/GdiTable.h"
 #include "afx/Pen.h"
 #include "afx/WinUser.h"
 #include "machine/CodePage.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
 
 using afx::GdiData;
 using afx::GdiKind;
 using afx::GdiTable;
-using afx::ToQColor;
 
 namespace {
 
@@ -123,70 +122,77 @@ int CDC::GetBkMode() const
 
 CPoint CDC::MoveTo(int x, int y)
 {
-    const QPoint previous = m_pState->position;
-    m_pState->position = QPoint(x, y);
-    return CPoint(previous.x(), previous.y());
+    const POINT previous = std::exchange(m_pState->position, POINT{x, y});
+    return CPoint(previous.x, previous.y);
 }
 
 CPoint CDC::GetCurrentPosition() const
 {
-    return CPoint(m_pState->position.x(), m_pState->position.y());
+    return CPoint(m_pState->position.x, m_pState->position.y);
 }
 
 // The platform's line: every pixel from the current position up to, not including, the end
 // point (Bresenham); a wider pen is drawn as a band along the same path.
 BOOL CDC::LineTo(int x, int y)
 {
-    const QPoint from = m_pState->position;
-    m_pState->position = QPoint(x, y);
-    QPainter* painter = m_pState->painter;
+    const POINT from = std::exchange(m_pState->position, POINT{x, y});
+    afx::backend::PaintSurface* surface = m_pState->surface;
     std::shared_ptr<GdiData> pen = m_pState->pen != nullptr ? GdiTable::Find(m_pState->pen->m_hObject, GdiKind::Pen) : nullptr;
-    if (painter == nullptr || pen == nullptr || pen->penStyle == PS_NULL) {
+    if (surface == nullptr || pen == nullptr || pen->penStyle == PS_NULL) {
         return TRUE;
     }
-    const QColor colour = ToQColor(pen->color);
+    const COLORREF colour = pen->color;
     const int width = pen->penWidth;
     const int half = (width - 1) / 2;
-    int x0 = from.x();
-    int y0 = from.y();
+    // A run of pixels [left, right] x [top, bottom], widened to the pen.
+    const auto fill = [&](int left, int top, int right, int bottom) {
+        surface->Fill(RECT{left - half, top - half, right + width - half, bottom + width - half}, colour);
+    };
+    int x0 = from.x;
+    int y0 = from.y;
     const int dx = std::abs(x - x0);
     const int dy = -std::abs(y - y0);
     const int sx = x0 < x ? 1 : -1;
     const int sy = y0 < y ? 1 : -1;
     int err = dx + dy;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
     // A solid level or upright line is one rectangle, its end point left out.
     if (pen->penStyle != PS_DASH && pen->penStyle != PS_DOT && (y0 == y) != (x0 == x)) {
         const int lastX = x0 == x ? x : x + (x0 < x ? -1 : 1);
         const int lastY = y0 == y ? y : y + (y0 < y ? -1 : 1);
-        const QRect line(QPoint(std::min(x0, lastX), std::min(y0, lastY)), QPoint(std::max(x0, lastX), std::max(y0, lastY)));
-        painter->fillRect(line.adjusted(-half, -half, width - 1 - half, width - 1 - half), colour);
-        painter->restore();
+        fill(std::min(x0, lastX), std::min(y0, lastY), std::max(x0, lastX), std::max(y0, lastY));
         return TRUE;
     }
     // Pixels in a row or a column are filled as one rectangle: a page that shades its
     // background line by line repaints in a fraction of a millisecond instead of ten.
-    QRect run;
+    bool inRun = false;
+    int left = 0, top = 0, right = 0, bottom = 0;  // the run, inclusive
     const auto flush = [&] {
-        if (!run.isNull()) {
-            painter->fillRect(run.adjusted(-half, -half, width - 1 - half, width - 1 - half), colour);
-            run = QRect();
+        if (inRun) {
+            fill(left, top, right, bottom);
+            inRun = false;
         }
+    };
+    const auto start = [&] {
+        inRun = true;
+        left = right = x0;
+        top = bottom = y0;
     };
     int step = 0;
     while (x0 != x || y0 != y) {
         const bool dash = pen->penStyle == PS_DASH ? (step % 24) < 18 : pen->penStyle == PS_DOT ? (step % 6) < 3 : true;
         if (!dash) {
             flush();
-        } else if (run.isNull()) {
-            run = QRect(x0, y0, 1, 1);
-        } else if ((run.height() == 1 && run.top() == y0 && (x0 == run.left() - 1 || x0 == run.right() + 1)) ||
-                   (run.width() == 1 && run.left() == x0 && (y0 == run.top() - 1 || y0 == run.bottom() + 1))) {
-            run = run.united(QRect(x0, y0, 1, 1));
+        } else if (!inRun) {
+            start();
+        } else if (top == bottom && top == y0 && (x0 == left - 1 || x0 == right + 1)) {
+            left = std::min(left, x0);
+            right = std::max(right, x0);
+        } else if (left == right && left == x0 && (y0 == top - 1 || y0 == bottom + 1)) {
+            top = std::min(top, y0);
+            bottom = std::max(bottom, y0);
         } else {
             flush();
-            run = QRect(x0, y0, 1, 1);
+            start();
         }
         ++step;
         const int e2 = 2 * err;
@@ -200,19 +206,18 @@ BOOL CDC::LineTo(int x, int y)
         }
     }
     flush();
-    painter->restore();
     return TRUE;
 }
 
 BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
 {
-    QPainter* painter = m_pState->painter;
-    if (painter == nullptr) {
+    afx::backend::PaintSurface* surface = m_pState->surface;
+    if (surface == nullptr) {
         return TRUE;
     }
     std::shared_ptr<GdiData> brush = m_pState->brush != nullptr ? GdiTable::Find(m_pState->brush->m_hObject, GdiKind::Brush) : nullptr;
     if (brush != nullptr && brush->color != 0xFFFFFFFF) {
-        painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), ToQColor(brush->color));
+        surface->Fill(RECT{x1, y1, x2, y2}, brush->color);
     }
     const CPoint saved = GetCurrentPosition();
     MoveTo(x1, y1);
@@ -240,19 +245,18 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
 {
     // As on the platform, the colour stays the device context's background colour.
     SetBkColor(clr);
-    if (m_pState->painter != nullptr && cx > 0 && cy > 0) {
-        m_pState->painter->fillRect(QRect(x, y, cx, cy), ToQColor(clr));
+    if (m_pState->surface != nullptr && cx > 0 && cy > 0) {
+        m_pState->surface->Fill(RECT{x, y, x + cx, y + cy}, clr);
     }
 }
 
 void CDC::FillRect(LPCRECT lpRect, CBrush* pBrush)
 {
     std::shared_ptr<GdiData> brush = pBrush != nullptr ? GdiTable::Find(pBrush->m_hObject, GdiKind::Brush) : nullptr;
-    if (lpRect == nullptr || brush == nullptr || m_pState->painter == nullptr || brush->color == 0xFFFFFFFF) {
+    if (lpRect == nullptr || brush == nullptr || m_pState->surface == nullptr || brush->color == 0xFFFFFFFF) {
         return;
     }
-    m_pState->painter->fillRect(QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1)),
-                                ToQColor(brush->color));
+    m_pState->surface->Fill(*lpRect, brush->color);
 }
 
 void CDC::FrameRect(LPCRECT lpRect, CBrush* pBrush)
@@ -273,40 +277,31 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     if (icon == nullptr) {
         return FALSE;
     }
-    if (m_pState->painter != nullptr) {
-        m_pState->painter->drawImage(QPoint(x, y), icon->IconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+    if (m_pState->surface != nullptr) {
+        m_pState->surface->DrawIcon(x, y, hIcon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     }
     return TRUE;
 }
 
 namespace {
 
-QFont FontOf(const CFont* font)
+HFONT FontOf(const CFont* font)
 {
-    std::shared_ptr<GdiData> data = font != nullptr ? GdiTable::Find(font->m_hObject, GdiKind::Font) : nullptr;
-    return data != nullptr ? data->font : QFont();
+    return font != nullptr ? static_cast<HFONT>(font->m_hObject) : nullptr;
+}
+
+afx::backend::TextStyle TextStyleOf(const afx::DcState& state)
+{
+    return {FontOf(state.font), state.textColor, state.bkMode == OPAQUE, state.bkColor};
 }
 
 }  // namespace
 
 BOOL CDC::TextOut(int x, int y, const CString& str)
 {
-    QPainter* painter = m_pState->painter;
-    if (painter == nullptr) {
-        return TRUE;
+    if (m_pState->surface != nullptr) {
+        m_pState->surface->DrawTextAt(x, y, machine::ansiToUtf8(str.str()), TextStyleOf(*m_pState));
     }
-    const QString text = QString::fromStdString(machine::ansiToUtf8(str.str()));
-    const QFont font = FontOf(m_pState->font);
-    const QFontMetrics metrics(font);
-    const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
-    painter->save();
-    if (m_pState->bkMode == OPAQUE) {
-        painter->fillRect(box, ToQColor(m_pState->bkColor));
-    }
-    painter->setFont(font);
-    painter->setPen(ToQColor(m_pState->textColor));
-    painter->drawText(QPoint(x, y + metrics.ascent()), text);
-    painter->restore();
     return TRUE;
 }
 
@@ -315,58 +310,27 @@ int CDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
     if (lpRect == nullptr) {
         return 0;
     }
-    const QString text = QString::fromStdString(machine::ansiToUtf8(str.str()));
-    const QFont font = FontOf(m_pState->font);
-    const QFontMetrics metrics(font);
-    int flags = 0;
-    flags |= (nFormat & DT_CENTER) != 0 ? Qt::AlignHCenter : (nFormat & DT_RIGHT) != 0 ? Qt::AlignRight : Qt::AlignLeft;
-    if ((nFormat & DT_SINGLELINE) != 0) {
-        flags |= (nFormat & DT_VCENTER) != 0 ? Qt::AlignVCenter : (nFormat & DT_BOTTOM) != 0 ? Qt::AlignBottom : Qt::AlignTop;
-    } else {
-        flags |= Qt::AlignTop;
-    }
-    if ((nFormat & DT_WORDBREAK) != 0) {
-        flags |= Qt::TextWordWrap;
-    }
-    if ((nFormat & DT_NOPREFIX) == 0) {
-        flags |= Qt::TextHideMnemonic;
-    }
-    const QRect area(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top);
-    const QRect bounds = metrics.boundingRect(area, flags, text);
+    const std::string text = machine::ansiToUtf8(str.str());
+    const RECT bounds = afx::backend::TextBounds(FontOf(m_pState->font), *lpRect, nFormat, text);
+    const int height = bounds.bottom - bounds.top;
     if ((nFormat & DT_CALCRECT) != 0) {
-        lpRect->right = lpRect->left + bounds.width();
-        lpRect->bottom = lpRect->top + bounds.height();
-        return bounds.height();
+        lpRect->right = bounds.right;
+        lpRect->bottom = bounds.bottom;
+        return height;
     }
-    if (QPainter* painter = m_pState->painter) {
-        painter->save();
-        painter->setFont(font);
-        painter->setPen(ToQColor(m_pState->textColor));
-        if (m_pState->bkMode == OPAQUE) {
-            painter->setBackgroundMode(Qt::OpaqueMode);
-            painter->setBackground(ToQColor(m_pState->bkColor));
-        }
-        if ((nFormat & DT_NOCLIP) == 0) {
-            painter->setClipRect(area);
-        }
-        painter->drawText(area, flags, text);
-        painter->restore();
+    if (m_pState->surface != nullptr) {
+        m_pState->surface->DrawTextIn(*lpRect, nFormat, text, TextStyleOf(*m_pState));
     }
-    return bounds.height();
+    return height;
 }
 
 CSize CDC::GetTextExtent(const CString& str) const
 {
-    const QFontMetrics metrics(FontOf(m_pState->font));
-    const QString text = QString::fromStdString(machine::ansiToUtf8(str.str()));
-    return CSize(metrics.horizontalAdvance(text), metrics.height());
+    const SIZE extent = afx::backend::TextExtent(FontOf(m_pState->font), machine::ansiToUtf8(str.str()));
+    return CSize(extent.cx, extent.cy);
 }
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    const QImage* target = m_pState->target;
-    if (target == nullptr || !target->rect().contains(x, y)) {
-        return CLR_INVALID;
-    }
-    return afx::FromQColor(target->pixelColor(x, y));
+    return m_pState->surface != nullptr ? m_pState->surface->Pixel(x, y) : CLR_INVALID;
 }

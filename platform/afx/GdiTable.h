@@ -12,14 +12,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPoint>
 
 #include <memory>
 #include <vector>
 
-class QPainter;
-class CPen;
-class CBrush;
 class CFont;
 
 namespace afx {
@@ -60,18 +56,5 @@ QFont HostFont(const LOGFONTA& logFont);
 // The dialog font of a template: face and size in points at 96 dpi.
 QFont DialogFont(const char* face, int points);
 DWORD SysColor(int index);
-
-// The state of one device context. A painter is present only while the framework paints.
-struct DcState {
-    QPainter* painter = nullptr;
-    CPen* pen = nullptr;
-    CBrush* brush = nullptr;
-    CFont* font = nullptr;
-    COLORREF textColor = 0x000000;
-    COLORREF bkColor = 0xFFFFFF;
-    int bkMode = 2;  // OPAQUE
-    QPoint position;
-    QImage* target = nullptr;  // the image painted on, when known (for GetPixel)
-};
 
 }  // namespace afx

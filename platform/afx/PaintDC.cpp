@@ -1,6 +1,6 @@
 #include "afx/PaintDC.h"
 
-#include "afx/GdiTable.h"
+#include "afx/DcState.h"
 #include "afx/WindowBridge.h"
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(nullptr), m_ps{}
@@ -12,11 +12,9 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(nullptr), m_ps{}
         return;
     }
     m_hWnd = window->Handle();
-    m_pState->painter = window->PaintPainter();
-    if (QWidget* widget = window->Widget()) {
-        m_ps.rcPaint = RECT{0, 0, widget->width(), widget->height()};
-    }
-    if (m_pState->painter != nullptr && window->TakeEraseRequest()) {
+    m_pState->surface = window->CurrentPaintSurface();
+    m_ps.rcPaint = window->ClientRect();
+    if (m_pState->surface != nullptr && window->TakeEraseRequest()) {
         const LRESULT erased = afx::WindowBridge::Send(m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(m_hDC), 0);
         m_ps.fErase = erased == 0 ? TRUE : FALSE;
     }

@@ -1,10 +1,12 @@
 #include "afx/WindowBridge.h"
 
 #include "afx/DC.h"
+#include "afx/DcState.h"
 #include "afx/core/Exceptions.h"
 #include "afx/GdiTable.h"
 #include "afx/Menu.h"
 #include "afx/MenuData.h"
+#include "afx/qt/QtPaintSurface.h"
 #include "machine/CodePage.h"
 
 #include <QIcon>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -299,11 +302,11 @@ bool NativeWindow::TakeEraseRequest()
 
 void NativeWindow::PaintCycle(QPainter& painter)
 {
-    QPainter* previous = m_paintPainter;
-    m_paintPainter = &painter;
+    QtPaintSurface surface(painter);
+    backend::PaintSurface* previous = std::exchange(m_paintSurface, &surface);
     m_eraseRequested = true;
     WindowBridge::Send(m_hWnd, WM_PAINT, 0, 0);
-    m_paintPainter = previous;
+    m_paintSurface = previous;
     m_eraseRequested = false;
 }
 
@@ -312,8 +315,12 @@ NativeWindow::ControlColours NativeWindow::AskParentColours(UINT message, QPaint
     ControlColours colours;
     NativeWindow* parent = ParentWindow();
     CDC dc;
+    std::optional<QtPaintSurface> surface;
+    if (painter != nullptr) {
+        surface.emplace(*painter);
+    }
     DcState& state = dc.State();
-    state.painter = painter;
+    state.surface = surface ? &*surface : nullptr;
     state.textColor = SysColor(COLOR_WINDOWTEXT);
     state.bkColor = SysColor(message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_3DFACE);
     HBRUSH brush = nullptr;
@@ -432,9 +439,9 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_PAINT: {
         // Begin-paint and end-paint: the erase is the only drawing of the default.
-        if (TakeEraseRequest() && m_paintPainter != nullptr) {
+        if (TakeEraseRequest() && m_paintSurface != nullptr) {
             CDC dc;
-            dc.State().painter = m_paintPainter;
+            dc.State().surface = m_paintSurface;
             WindowBridge::Send(m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
         }
         return 0;

@@ -7,6 +7,7 @@
 // events come in through the same function. All of this runs on the user-interface thread.
 #pragma once
 
+#include "afx/Backend.h"
 #include "afx/UiThread.h"
 #include "afx/Wnd.h"
 
@@ -98,7 +99,7 @@ public:
     void ShowSystemMenu(QPoint globalPos);
 
     // Painting: the painter of the paint cycle under way, if any.
-    QPainter* PaintPainter() const { return m_paintPainter; }
+    backend::PaintSurface* CurrentPaintSurface() const { return m_paintSurface; }
     bool TakeEraseRequest();  // true once per paint cycle: the first begin-paint erases
     bool ForcedIconic() const { return m_forcedIconic; }
     void SetForcedIconic(bool on) { m_forcedIconic = on; }
@@ -163,7 +164,7 @@ private:
     CWnd* m_pAttached = nullptr;
     std::unique_ptr<CWnd> m_pWrapper;  // the framework's own object when none is attached
     std::unique_ptr<CMenu> m_pSystemMenu;
-    QPainter* m_paintPainter = nullptr;
+    backend::PaintSurface* m_paintSurface = nullptr;
     bool m_eraseRequested = false;
     bool m_forcedIconic = false;
 };

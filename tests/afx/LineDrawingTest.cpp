@@ -3,10 +3,12 @@
 // width or dash pattern. The pixels are filled as runs; a reference that sets them one by
 // one checks that no run gains or loses a pixel.
 #include "afx/DC.h"
+#include "afx/DcState.h"
 #include "afx/Gdi.h"
 #include "afx/GdiTable.h"
 #include "afx/Pen.h"
 #include "afx/WinUser.h"
+#include "afx/qt/QtPaintSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -62,14 +64,15 @@ QImage DrawnLine(QPoint from, QPoint to, int style, int width)
     QImage image(kSize, kSize, QImage::Format_RGB32);
     image.fill(kPaper);
     QPainter painter(&image);
+    afx::QtPaintSurface surface(painter);
     CDC dc;
-    dc.State().painter = &painter;
+    dc.State().surface = &surface;
     CPen pen(style, width, RGB(0, 0, 0));
     CPen* old = dc.SelectObject(&pen);
     dc.MoveTo(from.x(), from.y());
     dc.LineTo(to.x(), to.y());
     dc.SelectObject(old);
-    dc.State().painter = nullptr;
+    dc.State().surface = nullptr;
     return image;
 }
 
