@@ -2,7 +2,7 @@
 
 #include "afx/GdiTable.h"
 #include "afx/GdiWrappers.h"
-#include "afx/ImageCodec.h"
+#include "afx/qt/ImageCodec.h"
 #include "afx/core/Resources.h"
 #include "afx/WinUser.h"
 #include "win32/Errors.h"

@@ -1,7 +1,7 @@
 #include "afx/Dialog.h"
 
 #include "afx/Backend.h"
-#include "afx/DialogWindow.h"
+#include "afx/qt/DialogWindow.h"
 #include "afx/ModalStack.h"
 #include "afx/WinApp.h"
 #include "afx/core/Exceptions.h"

@@ -1,6 +1,6 @@
 #include "afx/Edit.h"
 
-#include "afx/EditWindow.h"
+#include "afx/qt/EditWindow.h"
 
 namespace {
 constexpr UINT kSetSel = 0x00B1;      // EM_SETSEL

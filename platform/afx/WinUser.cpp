@@ -1,7 +1,7 @@
 #include "afx/WinUser.h"
 
 #include "afx/GdiTable.h"
-#include "afx/ImageCodec.h"
+#include "afx/qt/ImageCodec.h"
 #include "afx/MessageBoxes.h"
 #include "afx/core/Resources.h"
 #include "afx/UiThread.h"

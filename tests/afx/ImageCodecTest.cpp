@@ -1,6 +1,6 @@
 #include "TestImages.h"
 
-#include "afx/ImageCodec.h"
+#include "afx/qt/ImageCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DialogFixture.h"
 
-#include "afx/DialogUnits.h"
+#include "afx/qt/DialogUnits.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "afx/automation/Driver.h"
 
-#include "afx/DialogWindow.h"
+#include "afx/qt/DialogWindow.h"
 #include "afx/automation/DriveSession.h"
 #include "afx/automation/SessionHooks.h"
-#include "afx/ListViewWindow.h"
+#include "afx/qt/ListViewWindow.h"
 #include "afx/Menu.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"

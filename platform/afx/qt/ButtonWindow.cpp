@@ -1,4 +1,4 @@
-#include "afx/ButtonWindow.h"
+#include "afx/qt/ButtonWindow.h"
 
 #include "afx/WinUser.h"
 

@@ -1,4 +1,4 @@
-#include "afx/DialogUnits.h"
+#include "afx/qt/DialogUnits.h"
 
 #include "afx/WinUser.h"
 

@@ -1,4 +1,4 @@
-#include "afx/StaticWindow.h"
+#include "afx/qt/StaticWindow.h"
 
 #include "afx/Bitmap.h"
 #include "afx/GdiTable.h"

@@ -1,4 +1,4 @@
-#include "afx/ImageCodec.h"
+#include "afx/qt/ImageCodec.h"
 
 #include <algorithm>
 #include <cstdint>

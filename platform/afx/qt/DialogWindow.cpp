@@ -1,11 +1,11 @@
-#include "afx/DialogWindow.h"
+#include "afx/qt/DialogWindow.h"
 
-#include "afx/ButtonWindow.h"
-#include "afx/DialogUnits.h"
-#include "afx/EditWindow.h"
+#include "afx/qt/ButtonWindow.h"
+#include "afx/qt/DialogUnits.h"
+#include "afx/qt/EditWindow.h"
 #include "afx/GdiTable.h"
-#include "afx/ListViewWindow.h"
-#include "afx/StaticWindow.h"
+#include "afx/qt/ListViewWindow.h"
+#include "afx/qt/StaticWindow.h"
 #include "afx/WinUser.h"
 
 #include <QApplication>

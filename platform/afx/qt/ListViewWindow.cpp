@@ -1,4 +1,4 @@
-#include "afx/ListViewWindow.h"
+#include "afx/qt/ListViewWindow.h"
 
 #include "afx/DriverHooks.h"
 #include "afx/WinUser.h"

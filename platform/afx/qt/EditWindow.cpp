@@ -1,4 +1,4 @@
-#include "afx/EditWindow.h"
+#include "afx/qt/EditWindow.h"
 
 #include "afx/GdiTable.h"
 #include "afx/WinUser.h"
