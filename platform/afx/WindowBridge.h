@@ -57,6 +57,9 @@ public:
 
 private:
     friend class NativeWindow;
+    // A new window's handle, drawn from a counter and never reused; and its end.
+    static HWND Register(NativeWindow* window);
+    static void Unregister(HWND hWnd);
     // Lets go of a window that is being destroyed.
     static void Unbind(CWnd* pWnd);
 };
