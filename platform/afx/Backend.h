@@ -6,10 +6,15 @@
 
 #include "win32/Types.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace afx {
+struct GdiData;
+}
 
 namespace afx::backend {
 
@@ -77,6 +82,16 @@ public:
 // `area` by DT_* bits (the box it takes: left and top as `area`).
 SIZE TextExtent(HFONT font, const std::string& utf8);
 RECT TextBounds(HFONT font, const RECT& area, UINT format, const std::string& utf8);
+
+// ---- Screen, icons, sound
+
+SIZE ScreenSize();  // the primary screen; 1024 x 768 when there is none
+void Beep();
+// An icon of the GDI table (every size the .ico file holds), shared (never destroyed); null
+// when the file holds no image.
+std::unique_ptr<GdiData> IconFromFile(const unsigned char* data, std::size_t size);
+// The stand-in for the platform's stock application icon.
+std::unique_ptr<GdiData> StandardApplicationIcon();
 
 // ---- Message boxes
 

@@ -1,17 +1,12 @@
 #include "afx/WinUser.h"
 
+#include "afx/Backend.h"
 #include "afx/GdiTable.h"
-#include "afx/qt/ImageCodec.h"
 #include "afx/MessageBoxes.h"
-#include "afx/core/Resources.h"
 #include "afx/UiThread.h"
 #include "afx/WindowBridge.h"
+#include "afx/core/Resources.h"
 #include "win32/Errors.h"
-
-#include <QApplication>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
 
 #include <cmath>
 #include <cstdint>
@@ -39,11 +34,8 @@ int GetSystemMetrics(int nIndex)
         return 16;
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
-        const QSize size = afx::UiThread::Call([] {
-            QScreen* screen = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
-            return screen != nullptr ? screen->size() : QSize(1024, 768);
-        });
-        return nIndex == SM_CXSCREEN ? size.width() : size.height();
+        const SIZE size = afx::UiThread::Call([] { return afx::backend::ScreenSize(); });
+        return nIndex == SM_CXSCREEN ? size.cx : size.cy;
     }
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
@@ -61,30 +53,6 @@ int GetSystemMetrics(int nIndex)
     }
 }
 
-namespace {
-
-// The stand-in for the platform's stock application icon: a small window shape.
-std::unique_ptr<afx::GdiData> StandardIcon()
-{
-    auto icon = std::make_unique<afx::GdiData>();
-    icon->kind = afx::GdiKind::Icon;
-    icon->stock = true;
-    for (int size : {16, 32}) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.fillRect(QRect(1, 2, size - 2, size - 4), QColor(255, 255, 255));
-        p.fillRect(QRect(1, 2, size - 2, size / 5), QColor(0, 84, 166));
-        p.setPen(QColor(64, 64, 64));
-        p.drawRect(QRect(1, 2, size - 3, size - 5));
-        p.end();
-        icon->images.push_back(image);
-    }
-    return icon;
-}
-
-}  // namespace
-
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
 {
     if (lpIconName == nullptr || !IS_INTRESOURCE(lpIconName)) {
@@ -101,16 +69,13 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
     }
     std::unique_ptr<afx::GdiData> icon;
     if (const std::vector<unsigned char>* bytes = afx::FindBinary(afx::BinaryKind::Icon, id)) {
-        icon = std::make_unique<afx::GdiData>();
-        icon->kind = afx::GdiKind::Icon;
-        icon->stock = true;
-        icon->images = afx::ImageCodec::DecodeIconFile(bytes->data(), bytes->size());
-        if (icon->images.empty()) {
+        icon = afx::backend::IconFromFile(bytes->data(), bytes->size());
+        if (icon == nullptr) {
             SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
             return nullptr;
         }
     } else if (hInstance == nullptr && id == 32512) {
-        icon = StandardIcon();
+        icon = afx::backend::StandardApplicationIcon();
     } else {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
@@ -162,11 +127,7 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 
 void MessageBeep(UINT)
 {
-    afx::UiThread::Call([] {
-        if (QGuiApplication::instance() != nullptr) {
-            QApplication::beep();
-        }
-    });
+    afx::UiThread::Call([] { afx::backend::Beep(); });
 }
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
@@ -188,16 +149,8 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
     return afx::UiThread::Call([&]() -> HWND {
         afx::NativeWindow* dialog = afx::WindowBridge::Find(hDlg);
-        if (dialog == nullptr || dialog->Widget() == nullptr) {
-            return nullptr;
-        }
-        for (QObject* child : dialog->Widget()->children()) {
-            auto* window = dynamic_cast<afx::NativeWindow*>(child);
-            if (window != nullptr && window->Id() == nIDDlgItem) {
-                return window->Handle();
-            }
-        }
-        return nullptr;
+        afx::NativeWindow* child = dialog != nullptr ? dialog->ChildWithId(nIDDlgItem) : nullptr;
+        return child != nullptr ? child->Handle() : nullptr;
     });
 }
 

@@ -130,6 +130,8 @@ public:
     // Hides the window and ends it once the events under way are handled.
     void DestroyLater();
     void DestroyNow();
+    // The child window (control) with that dialog identifier; null if none.
+    NativeWindow* ChildWithId(int id) const;
 
 protected:
     // Toolkit widgets apply the text, font and style in their own way.

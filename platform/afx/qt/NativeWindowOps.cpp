@@ -116,4 +116,18 @@ void NativeWindow::DestroyNow()
     delete Widget();
 }
 
+NativeWindow* NativeWindow::ChildWithId(int id) const
+{
+    if (Widget() == nullptr) {
+        return nullptr;
+    }
+    for (QObject* child : Widget()->children()) {
+        auto* window = dynamic_cast<NativeWindow*>(child);
+        if (window != nullptr && window->Id() == id) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace afx
