@@ -3,6 +3,7 @@
 #include "machine/DosAttributes.h"
 #include "machine/HostFileSystem.h"
 #include "machine/Machine.h"
+#include "machine/Sharing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,17 +47,17 @@ bool isEmptyFolder(const std::string& host)
 
 } // namespace
 
-Status FileSystem::checkNotInUse(const HostPath& path)
+Status FileSystem::whileUnshared(const HostPath& path, bool imageRefuses, const std::function<Status()>& change)
 {
     if (S_ISLNK(path.st.st_mode) || S_ISDIR(path.st.st_mode)) {
-        return success();
+        return change();
     }
     FdCloser probe{host::openForProbe(path.host)};
     if (probe.fd < 0) {
         // Unreadable to us, so nobody here can hold it either; let the change decide.
-        return success();
+        return change();
     }
-    return host::lockFile(probe.fd, host::LockMode::Exclusive);
+    return host::whileDeletable(probe.fd, imageRefuses, change);
 }
 
 Status FileSystem::deleteFile(const Machine& machine, const HostPath& path)
@@ -70,19 +71,14 @@ Status FileSystem::deleteFile(const Machine& machine, const HostPath& path)
     if (!S_ISLNK(path.st.st_mode) && DosAttributes::isReadOnly(machine, path)) {
         return Error(EACCES, "read-only " + path.host);
     }
-    // Hold the probe's exclusive lock across the unlink so that nobody opens the file between
-    // the check and the removal.
-    FdCloser probe{S_ISLNK(path.st.st_mode) ? -1 : host::openForProbe(path.host)};
-    if (probe.fd >= 0) {
-        if (auto locked = host::lockFile(probe.fd, host::LockMode::Exclusive); !locked) {
-            return locked;
+    // Nobody may open the file between the check and the removal.
+    return whileUnshared(path, true, [&]() -> Status {
+        DosAttributes::forget(machine, path);
+        if (::unlink(path.host.c_str()) != 0) {
+            return Error::fromErrno("unlink " + path.host);
         }
-    }
-    DosAttributes::forget(machine, path);
-    if (::unlink(path.host.c_str()) != 0) {
-        return Error::fromErrno("unlink " + path.host);
-    }
-    return success();
+        return success();
+    });
 }
 
 Status FileSystem::removeDirectory(const Machine& machine, const HostPath& path)
@@ -150,17 +146,22 @@ Status FileSystem::copyFile(const Machine& machine, const HostPath& from, const 
         if (S_ISDIR(to.st.st_mode) || DosAttributes::isReadOnly(machine, to)) {
             return Error(EACCES, to.host);
         }
-        if (auto free = checkNotInUse(to); !free) {
-            return free;
-        }
     }
     FdCloser in{::open(from.host.c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) {
         return Error::fromErrno("open " + from.host);
     }
-    // Reading is sharing-compatible only with opens that share reading.
-    if (auto locked = host::lockFile(in.fd, host::LockMode::Shared); !locked) {
-        return locked;
+    // The source is read, sharing reading and deletion, as the platform's copy opens it.
+    if (auto recorded = host::recordOpen(in.fd, share::Read, share::Read | share::Delete); !recorded) {
+        return recorded;
+    }
+    // An existing target is written over: it is held for writing, shared with nobody, for
+    // the length of the copy.
+    FdCloser held{to.exists && !S_ISLNK(to.st.st_mode) ? host::openForProbe(to.host) : -1};
+    if (held.fd >= 0) {
+        if (auto recorded = host::recordOpen(held.fd, share::Write, 0); !recorded) {
+            return recorded;
+        }
     }
     mode_t mode = source.st_mode & 07777;
     FdCloser out{::open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode | S_IWUSR)};
@@ -211,14 +212,18 @@ Status FileSystem::move(const Machine& machine, const HostPath& from, const Host
     if (to.exists) {
         return Error(EEXIST, to.host);
     }
-    if (auto free = checkNotInUse(from); !free) {
-        return free;
-    }
-    if (::rename(from.host.c_str(), to.host.c_str()) == 0) {
-        return success();
-    }
-    if (errno != EXDEV || S_ISDIR(from.st.st_mode)) {
+    // A rename needs the source open for deletion: refused while anyone holds it without
+    // sharing deletion, allowed for a running program's image.
+    bool crossDevice = false;
+    auto renamed = whileUnshared(from, false, [&]() -> Status {
+        if (::rename(from.host.c_str(), to.host.c_str()) == 0) {
+            return success();
+        }
+        crossDevice = errno == EXDEV && !S_ISDIR(from.st.st_mode);
         return Error::fromErrno("rename " + from.host);
+    });
+    if (renamed || !crossDevice) {
+        return renamed;
     }
     if (auto copied = copyFile(machine, from, to, true); !copied) {
         return copied;

@@ -5,6 +5,8 @@
 
 #include "machine/Error.h"
 
+#include <functional>
+
 namespace machine {
 
 class Machine;
@@ -20,8 +22,10 @@ public:
     // Renames in place when it can, else copies and deletes. Folders move whole.
     static Status move(const Machine& machine, const HostPath& from, const HostPath& to);
 
-    // A file that some open holds (with or without sharing) cannot be replaced or deleted.
-    static Status checkNotInUse(const HostPath& path);
+    // Runs `change` on a file that no open holds without sharing deletion (and, when
+    // `imageRefuses`, that no running program runs from); the check and the change are one
+    // step. Folders and links are not held by opens: `change` just runs.
+    static Status whileUnshared(const HostPath& path, bool imageRefuses, const std::function<Status()>& change);
 };
 
 } // namespace machine

@@ -5,6 +5,7 @@
 #include "machine/DosAttributes.h"
 #include "machine/FileSystem.h"
 #include "machine/OpenFile.h"
+#include "machine/Sharing.h"
 #include "win32/ApiSupport.h"
 #include "win32/ErrorMapping.h"
 #include "win32/Errors.h"
@@ -39,10 +40,14 @@ public:
 };
 
 // Resolves `path` or sets the last error and returns nothing.
-std::optional<HostPath> resolveOrFail(const machine::Machine& m, LPCSTR path)
+std::optional<HostPath> resolveOrFail(const machine::Machine& m, LPCSTR path, size_t lengthLimit = win32::kMaxAnsiPath)
 {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    if (!win32::fitsAnsiPath(path, lengthLimit)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return std::nullopt;
     }
     auto resolved = m.resolve(path);
@@ -55,7 +60,7 @@ std::optional<HostPath> resolveOrFail(const machine::Machine& m, LPCSTR path)
 
 // Runs `action` on the resolved path of a BOOL function, with its trace.
 template <typename Action>
-BOOL pathCall(const char* name, const char* argName, LPCSTR path, Action action)
+BOOL pathCall(const char* name, const char* argName, LPCSTR path, Action action, size_t lengthLimit = win32::kMaxAnsiPath)
 {
     TraceRecord trace(name);
     trace.arg(argName, path);
@@ -63,7 +68,7 @@ BOOL pathCall(const char* name, const char* argName, LPCSTR path, Action action)
     if (!m) {
         return win32::finishBool(trace, FALSE);
     }
-    auto resolved = resolveOrFail(*m, path);
+    auto resolved = resolveOrFail(*m, path, lengthLimit);
     if (!resolved) {
         return win32::finishBool(trace, FALSE);
     }
@@ -188,7 +193,8 @@ machine::Result<std::vector<WIN32_FIND_DATAA>> search(const machine::Machine& m,
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
     return pathCall("CreateDirectoryA", "lpPathName", lpPathName,
-                    [](const machine::Machine& m, const HostPath& p) { return machine::FileSystem::createDirectory(m, p); });
+                    [](const machine::Machine& m, const HostPath& p) { return machine::FileSystem::createDirectory(m, p); },
+                    win32::kMaxAnsiFolderPath);
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName)
@@ -291,6 +297,11 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
         win32::finishValue(trace, -1, true);
         return INVALID_HANDLE_VALUE;
     }
+    if (!win32::fitsAnsiPath(lpFileName)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        win32::finishValue(trace, -1, true);
+        return INVALID_HANDLE_VALUE;
+    }
     auto found = search(*m, lpFileName);
     if (!found) {
         SetLastError(found.error().code() == ENOENT ? ERROR_FILE_NOT_FOUND : win32::toWindowsError(found.error()));
@@ -368,7 +379,10 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     machine::OpenRequest request;
     request.read = (dwDesiredAccess & (GENERIC_READ | kGenericAll | kReadData)) != 0;
     request.write = (dwDesiredAccess & (GENERIC_WRITE | kGenericAll | kWriteData | kAppendData)) != 0;
-    request.shareRead = (dwShareMode & FILE_SHARE_READ) != 0;
+    request.remove = (dwDesiredAccess & (DELETE | kGenericAll)) != 0;
+    request.share = ((dwShareMode & FILE_SHARE_READ) ? machine::share::Read : 0) |
+                    ((dwShareMode & FILE_SHARE_WRITE) ? machine::share::Write : 0) |
+                    ((dwShareMode & FILE_SHARE_DELETE) ? machine::share::Delete : 0);
     request.disposition = static_cast<machine::Disposition>(dwCreationDisposition);
     request.attributes = dwFlagsAndAttributes & machine::attr::Settable;
     bool existed = false;
