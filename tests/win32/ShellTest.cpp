@@ -140,6 +140,47 @@ TEST(ShellFolders, AnUnknownFolderFailsWithAnEmptyBuffer)
     EXPECT_STREQ(buffer, "");
 }
 
+TEST(ShellFolders, AFolderThatCannotBeHadIsNoSuccess)
+{
+    const HRESULT alreadyExists = HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+    const HRESULT pathNotFound = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    struct Row {
+        const char* label;
+        const char* fileInTheWay; // a file where the folder (or one above it) should be
+        const char* relocatedTo;  // the Favorites folder's registry location, or nullptr
+        int flags;
+        HRESULT result;
+    };
+    const Row rows[] = {
+        {"a file in the folder's place", "C:\\Users\\user\\Favorites", nullptr, 0, S_FALSE},
+        {"a file in the folder's place, create asked", "C:\\Users\\user\\Favorites", nullptr, CSIDL_FLAG_CREATE,
+         alreadyExists},
+        {"a file in a parent's place, create asked", "C:\\Blocked", "C:\\Blocked\\Favorites", CSIDL_FLAG_CREATE, pathNotFound},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        TestMachine machine;
+        std::filesystem::remove_all(machine.hostPath("C:\\Users\\user\\Favorites"));
+        machine.writeFile(row.fileInTheWay, "a file");
+        if (row.relocatedTo) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", &key),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExA(key, "Favorites", 0, REG_SZ, reinterpret_cast<const BYTE*>(row.relocatedTo),
+                                     static_cast<DWORD>(std::strlen(row.relocatedTo) + 1)),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        char buffer[MAX_PATH] = "untouched?";
+        const HRESULT hr = SHGetFolderPathA(nullptr, CSIDL_FAVORITES | row.flags, nullptr, SHGFP_TYPE_CURRENT, buffer);
+        EXPECT_EQ(hr, row.result);
+        EXPECT_NE(hr, S_OK);
+        // Only S_OK gives a path.
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(machine.readFile(row.fileInTheWay), "a file");
+    }
+}
+
 TEST(PathRemoveFileSpec, DropsTheLastComponentAsThePlatformDoes)
 {
     TestMachine machine;
@@ -198,6 +239,21 @@ TEST(ShellExecute, AURLGoesToTheHostOpenerWhenThereIsOne)
                   "https://example.org/thanks?a=1&b=2\nmachine=" + machine.machine().root().string() + "\n");
     }
     EXPECT_EQ(shellExecute("https://example.org/"), SE_ERR_NOASSOC); // no opener: a platform error
+}
+
+TEST(ShellExecute, ADocumentIsOpenedByItsTypeWhateverItHolds)
+{
+    TestMachine machine;
+    // A program in a file of a document type: the opener gets it, nothing runs it.
+    std::filesystem::copy_file(ChildProcess::self(), machine.hostPath("C:\\page.html"));
+    std::filesystem::permissions(machine.hostPath("C:\\page.html"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    ScopedEnv role("VANTREL_TEST_HELPER", "record-start");
+    ScopedEnv opener("VANTREL_OPENER", ChildProcess::self().string());
+    EXPECT_GT(shellExecute("C:\\page.html", "ran-as-a-program"), 32);
+    ASSERT_TRUE(eventually([&] { return machine.exists("C:\\started.txt"); }));
+    EXPECT_EQ(machine.readFile("C:\\started.txt"),
+              machine.hostPath("C:\\page.html").string() + "\nmachine=" + machine.machine().root().string() + "\n");
 }
 
 TEST(ShellExecute, FailuresAreThePlatformsSmallNumbers)
