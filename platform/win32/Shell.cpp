@@ -49,7 +49,8 @@ std::string folderLocation(const machine::Machine& m, const machine::ShellFolder
         if (!value || !machine::regtype::isText(value->type) || value->data.empty()) {
             continue;
         }
-        std::string text = value->data;
+        // A reader of text stops at its first zero.
+        std::string text = value->data.substr(0, value->data.find('\0'));
         if (value->type == machine::regtype::ExpandString) {
             machine::Environment env = machine::Environment::load(m);
             text = machine::Environment::expand(
