@@ -6,6 +6,8 @@
 #include "machine/Sharing.h"
 
 #include <dirent.h>
+#include <cstdio>
+#include <utility>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -204,28 +206,48 @@ Status FileSystem::copyFile(const Machine& machine, const HostPath& from, const 
     return DosAttributes::write(machine, copied, DosAttributes::read(machine, original));
 }
 
-Status FileSystem::move(const Machine& machine, const HostPath& from, const HostPath& to)
+Status FileSystem::move(const Machine& machine, const HostPath& from, const HostPath& to, bool replace)
 {
     if (!from.exists) {
         return missing(from);
     }
-    if (to.exists) {
+    if (to.exists && !replace) {
         return Error(EEXIST, to.host);
     }
+    if (to.exists && (S_ISDIR(to.st.st_mode) || S_ISDIR(from.st.st_mode) || DosAttributes::isReadOnly(machine, to))) {
+        return Error(EACCES, "replace " + to.host);
+    }
     // A rename needs the source open for deletion: refused while anyone holds it without
-    // sharing deletion, allowed for a running program's image.
+    // sharing deletion, allowed for a running program's image. A replaced target is deleted,
+    // which a running image refuses too. The host's rename swaps the names in one step; a
+    // name that appeared meanwhile is never replaced unasked.
     bool crossDevice = false;
-    auto renamed = whileUnshared(from, false, [&]() -> Status {
-        if (::rename(from.host.c_str(), to.host.c_str()) == 0) {
+    auto rename = [&]() -> Status {
+        const unsigned flags = to.exists ? 0 : RENAME_NOREPLACE;
+        int rc = ::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), flags);
+        if (rc != 0 && errno == EINVAL && flags != 0) {
+            // A file system without the flag: the check above has to do.
+            rc = ::rename(from.host.c_str(), to.host.c_str());
+        }
+        if (rc == 0) {
+            if (to.exists) {
+                DosAttributes::forget(machine, to);
+            }
             return success();
         }
         crossDevice = errno == EXDEV && !S_ISDIR(from.st.st_mode);
         return Error::fromErrno("rename " + from.host);
-    });
+    };
+    // Both files' checks are held together, always taken in the same order so that two
+    // renames of the same pair never wait on each other.
+    const bool targetFirst = to.exists && std::pair(to.st.st_dev, to.st.st_ino) < std::pair(from.st.st_dev, from.st.st_ino);
+    auto renamed = !to.exists ? whileUnshared(from, false, rename)
+                   : targetFirst ? whileUnshared(to, true, [&] { return whileUnshared(from, false, rename); })
+                                 : whileUnshared(from, false, [&] { return whileUnshared(to, true, rename); });
     if (renamed || !crossDevice) {
         return renamed;
     }
-    if (auto copied = copyFile(machine, from, to, true); !copied) {
+    if (auto copied = copyFile(machine, from, to, !replace); !copied) {
         return copied;
     }
     return deleteFile(machine, from);

@@ -19,8 +19,9 @@ public:
     static Status createDirectory(const Machine& machine, const HostPath& path);
     // Copies contents, permission bits (a program stays executable) and DOS attributes.
     static Status copyFile(const Machine& machine, const HostPath& from, const HostPath& to, bool failIfExists);
-    // Renames in place when it can, else copies and deletes. Folders move whole.
-    static Status move(const Machine& machine, const HostPath& from, const HostPath& to);
+    // Renames in place when it can, else copies and deletes. Folders move whole. An existing
+    // file at `to` is replaced only when `replace`.
+    static Status move(const Machine& machine, const HostPath& from, const HostPath& to, bool replace = false);
 
     // Runs `change` on a file that no open holds without sharing deletion (and, when
     // `imageRefuses`, that no running program runs from); the check and the change are one

@@ -266,21 +266,41 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
     return win32::finishBool(trace, TRUE);
 }
 
-BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+namespace {
+
+BOOL moveCall(const char* name, LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
 {
-    TraceRecord trace("MoveFileA");
+    TraceRecord trace(name);
     trace.arg("lpExistingFileName", lpExistingFileName).arg("lpNewFileName", lpNewFileName);
+    if (dwFlags != 0) {
+        trace.arg("dwFlags", static_cast<std::int64_t>(dwFlags));
+    }
     auto m = win32::currentMachine();
     if (!m) {
         return win32::finishBool(trace, FALSE);
+    }
+    if (dwFlags & ~static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING)) {
+        return win32::finishBool(trace, win32::failWith(ERROR_INVALID_PARAMETER));
     }
     auto from = resolveOrFail(*m, lpExistingFileName);
     auto to = from ? resolveOrFail(*m, lpNewFileName) : std::nullopt;
     if (!from || !to) {
         return win32::finishBool(trace, FALSE);
     }
-    auto rc = machine::FileSystem::move(*m, *from, *to);
+    auto rc = machine::FileSystem::move(*m, *from, *to, (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0);
     return win32::finishBool(trace, rc ? TRUE : win32::fail(rc.error()));
+}
+
+} // namespace
+
+BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+{
+    return moveCall("MoveFileA", lpExistingFileName, lpNewFileName, 0);
+}
+
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+    return moveCall("MoveFileExA", lpExistingFileName, lpNewFileName, dwFlags);
 }
 
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)

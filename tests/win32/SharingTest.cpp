@@ -116,6 +116,32 @@ TEST(Sharing, RenamesAndDeletionsNeedDeleteSharing)
     }
 }
 
+TEST(Sharing, ReplacingAFileNeedsItsDeletionShared)
+{
+    TestMachine machine;
+    for (DWORD share : {0u, static_cast<unsigned>(FILE_SHARE_READ), static_cast<unsigned>(FILE_SHARE_READ | FILE_SHARE_WRITE),
+                        static_cast<unsigned>(FILE_SHARE_READ | FILE_SHARE_DELETE)}) {
+        SCOPED_TRACE(testing::Message() << "target held with share " << share);
+        machine.writeFile("C:\\target.txt", "old");
+        machine.writeFile("C:\\new.txt", "new");
+        HANDLE held = openShared("C:\\target.txt", GENERIC_READ, share);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const bool shared = (share & FILE_SHARE_DELETE) != 0;
+        SetLastError(kSentinel);
+        EXPECT_EQ(MoveFileExA("C:\\new.txt", "C:\\target.txt", MOVEFILE_REPLACE_EXISTING), shared ? TRUE : FALSE);
+        EXPECT_EQ(GetLastError(), shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(machine.readFile("C:\\target.txt"), shared ? "new" : "old");
+        // Without the flag an existing name is never replaced.
+        machine.writeFile("C:\\new.txt", "newer");
+        SetLastError(kSentinel);
+        EXPECT_FALSE(MoveFileA("C:\\new.txt", "C:\\target.txt"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        CloseHandle(held);
+        DeleteFileA("C:\\target.txt");
+        DeleteFileA("C:\\new.txt");
+    }
+}
+
 TEST(Sharing, AnOpenFileCannotBeDeletedUntilClosed)
 {
     TestMachine machine;
@@ -182,6 +208,12 @@ TEST(Sharing, ARunningProgramsImageCanBeReadAndRenamedButNotDeletedOrWritten)
         SetLastError(kSentinel);
         EXPECT_FALSE(DeleteFileA("C:\\renamed.exe"));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        // Replacing it deletes it: refused the same way, and it stays.
+        machine.writeFile("C:\\other.exe", "other");
+        SetLastError(kSentinel);
+        EXPECT_FALSE(MoveFileExA("C:\\other.exe", "C:\\renamed.exe", MOVEFILE_REPLACE_EXISTING));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(machine.exists("C:\\other.exe"));
         child.closeInput();
         EXPECT_EQ(child.wait(), 0);
     }
