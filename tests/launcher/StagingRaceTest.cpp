@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,29 +83,6 @@ int PlantLoop(const std::vector<std::string>& args)
 }
 const HelperRegistration g_plantLoop("plant-loop", PlantLoop);
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 std::string TempFolder()
 {
     char szTemp[MAX_PATH];
@@ -132,6 +108,7 @@ protected:
 
     void TearDown() override
     {
+        ::unsetenv("VANTREL_TEST_HELPER");
         machine::setExecutablePathForTests({});
         ReleaseStartedPrograms();
     }
@@ -181,7 +158,8 @@ protected:
 
 TEST_F(StagingRaceTest, AProgramPlantedWhileTheLauncherCopiesIsNeverStarted)
 {
-    ScopedEnv role("VANTREL_TEST_HELPER", "record-run");
+    // The programs the launcher starts inherit this process's environment, and so the role.
+    ::setenv("VANTREL_TEST_HELPER", "record-run", 1);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         // The planter starts when the staging folder is there and keeps going all through.
