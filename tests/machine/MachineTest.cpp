@@ -36,12 +36,15 @@ TEST(Machine, ANewMachineHasTheDefaultLayoutAndConfiguration)
     EXPECT_EQ(loaded->languageId, 0x0409u);
 }
 
-TEST(Machine, AnExistingConfigurationWinsOverTheOneOffered)
+TEST(Machine, AnExistingMachineIsNeverMadeAgain)
 {
     TestMachine machine;
     machine::MachineConfig other;
     other.userName = "someone-else";
-    auto reopened = machine::Machine::open(machine.machine().root(), other);
+    auto again = machine::Machine::create(machine.machine().root(), other);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().code(), EEXIST);
+    auto reopened = machine::Machine::open(machine.machine().root());
     ASSERT_TRUE(reopened);
     EXPECT_EQ((*reopened)->config().userName, "user");
 }
