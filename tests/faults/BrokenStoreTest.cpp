@@ -3,12 +3,15 @@
 // broken and why (the programs in a message box, the tool on standard error), ends with a
 // failure status and leaves the store exactly as it was.
 #include "KitProgram.h"
+#include "PrivateMount.h"
 
 #include "machine/Machine.h"
+#include "support/ChildProcess.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -124,6 +127,60 @@ TEST_P(BrokenStore, EachProgramShowsAMessageBoxAndEnds)
         ExpectTheStoreNamed(boxes[0]);
         EXPECT_EQ(Contents(m_store), m_before);
     }
+}
+
+// Helper: args are the machine folder, the log, the program and its arguments. Runs the
+// program with the machine folder read-only; prints "skip <reason>" or "status <n>".
+int RunOnReadOnlyMachine(const std::vector<std::string>& args)
+{
+    if (const std::optional<std::string> why = kit::MountReadOnly(args.at(0))) {
+        std::printf("skip %s\n", why->c_str());
+        return 0;
+    }
+    const fs::path script = fs::path(args.at(1)).parent_path() / "script.txt";
+    kit::Environment env = kit::AutomatedRun(script);
+    env.emplace_back("VANTREL_MACHINE", args.at(0));
+    ProgramRun run(args.at(2), std::vector<std::string>(args.begin() + 3, args.end()), env, args.at(1));
+    std::printf("status %d\n", run.WaitForExit(std::chrono::seconds(60)).value_or(-1));
+    return 0;
+}
+const HelperRegistration g_runOnReadOnlyMachine("run-on-read-only-machine", RunOnReadOnlyMachine);
+
+// A store the user may not write: the machine's folder read-only (as a file's mode would be
+// for anyone but root, who runs these tests).
+TEST(ReadOnlyStore, IsRefusedByTheToolAndTheProgramsAlike)
+{
+    std::string pattern = (fs::temp_directory_path() / "vantrel-readonly-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const fs::path root = folder / "machine";
+    ASSERT_TRUE(machine::Machine::create(root));
+    const fs::path log = folder / "run.log";
+    std::ofstream(folder / "script.txt") << "timeout 10\n";
+    const std::optional<std::string> before = Contents(root / "registry.db");
+    const std::vector<std::vector<std::string>> runs = {
+        {(fs::path(VANTREL_BIN_DIR) / "vantrel-machine").string(), "reg", "query", "HKCU\\Software"},
+        {(fs::path(VANTREL_BIN_DIR) / "Vantrel.exe").string()},
+    };
+    for (const std::vector<std::string>& run : runs) {
+        SCOPED_TRACE(run[0]);
+        fs::remove(log);
+        std::vector<std::string> args = {root.string(), log.string()};
+        args.insert(args.end(), run.begin(), run.end());
+        const std::vector<std::string> report = kit::HelperReport("run-on-read-only-machine", args);
+        ASSERT_EQ(report.size(), 1u);
+        if (report[0].rfind("skip ", 0) == 0) {
+            GTEST_SKIP() << "The read-only store test needs a read-only mount: " << report[0].substr(5);
+        }
+        EXPECT_NE(report[0], "status 0");
+        const std::string messages = Contents(log).value_or("");
+        EXPECT_NE(messages.find("the registry store " + (root / "registry.db").string() + " cannot be used"),
+                  std::string::npos)
+            << messages;
+        EXPECT_NE(messages.find("cannot be written"), std::string::npos) << messages;
+    }
+    EXPECT_EQ(Contents(root / "registry.db"), before);
+    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,7 +12,7 @@
 // and goes with it even if the helper dies. Where no namespace or mount can be made the test
 // is skipped with the reason.
 #include "KitProgram.h"
-#include "SmallDisk.h"
+#include "PrivateMount.h"
 
 #include "machine/Trace.h"
 #include "support/ChildProcess.h"

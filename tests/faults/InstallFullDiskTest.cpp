@@ -6,7 +6,7 @@
 // The mount needs CAP_SYS_ADMIN. A helper process (this test program in a helper role) makes
 // the private namespace, mounts, runs the tool, reports what the mounted folder holds and
 // unmounts; where no namespace or mount can be made the test is skipped with the reason.
-#include "SmallDisk.h"
+#include "PrivateMount.h"
 
 #include "support/ChildProcess.h"
 #include "support/ProgramRun.h"

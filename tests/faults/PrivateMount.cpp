@@ -1,4 +1,4 @@
-#include "SmallDisk.h"
+#include "PrivateMount.h"
 
 #include "support/ChildProcess.h"
 
@@ -11,7 +11,9 @@
 
 namespace kit {
 
-std::optional<std::string> MountSmallDisk(const std::filesystem::path& folder, const std::string& options)
+namespace {
+
+std::optional<std::string> EnterPrivateMountNamespace()
 {
     if (::unshare(CLONE_NEWNS) != 0) {
         return std::string("cannot make a private mount namespace (needs root with CAP_SYS_ADMIN): ") +
@@ -20,6 +22,28 @@ std::optional<std::string> MountSmallDisk(const std::filesystem::path& folder, c
     // Nothing mounted here may show outside.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return std::string("cannot make the mount namespace private: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> MountReadOnly(const std::filesystem::path& folder)
+{
+    if (std::optional<std::string> why = EnterPrivateMountNamespace()) {
+        return why;
+    }
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        return "cannot mount " + folder.string() + " read-only: " + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MountSmallDisk(const std::filesystem::path& folder, const std::string& options)
+{
+    if (std::optional<std::string> why = EnterPrivateMountNamespace()) {
+        return why;
     }
     if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
         return "cannot mount a tmpfs (" + options + ") on " + folder.string() + ": " + std::strerror(errno);
