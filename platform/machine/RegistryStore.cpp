@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <sys/statvfs.h>
 
 namespace machine {
 
@@ -33,6 +34,12 @@ std::vector<std::string_view> splitKeyPath(std::string_view path)
         begin = end + 1;
     }
     return parts;
+}
+
+bool diskIsFull(const std::filesystem::path& file)
+{
+    struct statvfs vfs = {};
+    return ::statvfs(file.parent_path().c_str(), &vfs) == 0 && vfs.f_bavail == 0;
 }
 
 Error notFound(std::string_view what)
@@ -81,14 +88,22 @@ Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem
     if (size == 0) {
         return refuse(EIO, "is empty");
     }
+    // Opening needs a little room (the shared-memory index of the journal); on a full disk it
+    // fails with an I/O error that says nothing about the store itself.
+    const auto refuseFull = [&](const Error& error) {
+        return refuse(ENOSPC, "cannot be used: the disk it lies on is full (" + error.context() + ")");
+    };
     auto db = Database::open(file, Database::Mode::OpenExisting);
     if (!db) {
+        if (diskIsFull(file)) {
+            return refuseFull(db.error());
+        }
         const bool writable = db.error().code() != EACCES;
         return refuse(writable ? EIO : EACCES, (writable ? "is damaged (" : "cannot be used (") + db.error().context() + ")");
     }
     std::unique_ptr<RegistryStore> store(new RegistryStore(std::move(*db)));
     if (auto whole = store->checkWhole(file); !whole) {
-        return whole.error();
+        return diskIsFull(file) ? refuseFull(whole.error()) : whole.error();
     }
     return store;
 }

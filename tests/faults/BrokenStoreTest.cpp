@@ -129,35 +129,75 @@ TEST_P(BrokenStore, EachProgramShowsAMessageBoxAndEnds)
     }
 }
 
-// Helper: args are the machine folder, the log, the program and its arguments. Runs the
-// program with the machine folder read-only; prints "skip <reason>" or "status <n>".
-int RunOnReadOnlyMachine(const std::vector<std::string>& args)
+// Fills the file system of `folder` until a write fails.
+void FillDisk(const fs::path& folder)
 {
-    if (const std::optional<std::string> why = kit::MountReadOnly(args.at(0))) {
+    std::ofstream fill(folder / "fill", std::ios::binary);
+    const std::string block(64 * 1024, 'x');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+    }
+}
+
+// Helper: args are "read-only" or "full", the machine folder, the log, the program and its
+// arguments. Makes the machine's folder read-only, or puts a new machine on a small disk and
+// fills it, then runs the program there. Prints "skip <reason>", or "status <n>" and then
+// "store same" or "store changed".
+int RunOnUnusableMachine(const std::vector<std::string>& args)
+{
+    const fs::path root = args.at(1);
+    const bool full = args.at(0) == "full";
+    std::optional<std::string> why =
+        full ? kit::MountSmallDisk(root.parent_path(), "size=2m") : kit::MountReadOnly(root);
+    if (!why && full) {
+        if (auto created = machine::Machine::create(root); !created) {
+            why = "cannot make a machine on the small disk: " + created.error().describe();
+        }
+        FillDisk(root.parent_path());
+    }
+    if (why) {
         std::printf("skip %s\n", why->c_str());
         return 0;
     }
-    const fs::path script = fs::path(args.at(1)).parent_path() / "script.txt";
+    const std::optional<std::string> before = Contents(root / "registry.db");
+    const fs::path script = fs::path(args.at(2)).parent_path() / "script.txt";
     kit::Environment env = kit::AutomatedRun(script);
-    env.emplace_back("VANTREL_MACHINE", args.at(0));
-    ProgramRun run(args.at(2), std::vector<std::string>(args.begin() + 3, args.end()), env, args.at(1));
+    env.emplace_back("VANTREL_MACHINE", root.string());
+    ProgramRun run(args.at(3), std::vector<std::string>(args.begin() + 4, args.end()), env, args.at(2));
     std::printf("status %d\n", run.WaitForExit(std::chrono::seconds(60)).value_or(-1));
+    std::printf("store %s\n", Contents(root / "registry.db") == before ? "same" : "changed");
     return 0;
 }
-const HelperRegistration g_runOnReadOnlyMachine("run-on-read-only-machine", RunOnReadOnlyMachine);
+const HelperRegistration g_runOnUnusableMachine("run-on-unusable-machine", RunOnUnusableMachine);
 
-// A store the user may not write: the machine's folder read-only (as a file's mode would be
-// for anyone but root, who runs these tests).
-TEST(ReadOnlyStore, IsRefusedByTheToolAndTheProgramsAlike)
+struct UnusableCase {
+    const char* label;
+    const char* mode;
+    const char* reason;
+};
+
+void PrintTo(const UnusableCase& c, std::ostream* os)
 {
-    std::string pattern = (fs::temp_directory_path() / "vantrel-readonly-XXXXXX").string();
+    *os << c.label;
+}
+
+// A store that is whole but cannot be used: one the user may not write (the machine's folder
+// read-only, as a file's mode would make it for anyone but root, who runs these tests), and
+// one on a full disk. Neither is taken for damaged.
+class UnusableStore : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(UnusableStore, IsRefusedByTheToolAndTheProgramsWithItsReason)
+{
+    const UnusableCase& c = GetParam();
+    std::string pattern = (fs::temp_directory_path() / "vantrel-unusable-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path folder = pattern;
-    const fs::path root = folder / "machine";
-    ASSERT_TRUE(machine::Machine::create(root));
+    const fs::path root = folder / "disk" / "machine";
+    fs::create_directories(root.parent_path());
+    if (std::string(c.mode) == "read-only") {
+        ASSERT_TRUE(machine::Machine::create(root));
+    }
     const fs::path log = folder / "run.log";
     std::ofstream(folder / "script.txt") << "timeout 10\n";
-    const std::optional<std::string> before = Contents(root / "registry.db");
     const std::vector<std::vector<std::string>> runs = {
         {(fs::path(VANTREL_BIN_DIR) / "vantrel-machine").string(), "reg", "query", "HKCU\\Software"},
         {(fs::path(VANTREL_BIN_DIR) / "Vantrel.exe").string()},
@@ -165,23 +205,30 @@ TEST(ReadOnlyStore, IsRefusedByTheToolAndTheProgramsAlike)
     for (const std::vector<std::string>& run : runs) {
         SCOPED_TRACE(run[0]);
         fs::remove(log);
-        std::vector<std::string> args = {root.string(), log.string()};
+        std::vector<std::string> args = {c.mode, root.string(), log.string()};
         args.insert(args.end(), run.begin(), run.end());
-        const std::vector<std::string> report = kit::HelperReport("run-on-read-only-machine", args);
-        ASSERT_EQ(report.size(), 1u);
+        const std::vector<std::string> report = kit::HelperReport("run-on-unusable-machine", args);
+        ASSERT_FALSE(report.empty());
         if (report[0].rfind("skip ", 0) == 0) {
-            GTEST_SKIP() << "The read-only store test needs a read-only mount: " << report[0].substr(5);
+            fs::remove_all(folder);
+            GTEST_SKIP() << "The test needs a private mount: " << report[0].substr(5);
         }
+        ASSERT_EQ(report.size(), 2u);
         EXPECT_NE(report[0], "status 0");
+        EXPECT_EQ(report[1], "store same");
         const std::string messages = Contents(log).value_or("");
         EXPECT_NE(messages.find("the registry store " + (root / "registry.db").string() + " cannot be used"),
                   std::string::npos)
             << messages;
-        EXPECT_NE(messages.find("cannot be written"), std::string::npos) << messages;
+        EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
     }
-    EXPECT_EQ(Contents(root / "registry.db"), before);
     fs::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mounts, UnusableStore,
+                         ::testing::Values(UnusableCase{"ReadOnly", "read-only", "cannot be written"},
+                                           UnusableCase{"FullDisk", "full", "the disk it lies on is full"}),
+                         [](const ::testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, BrokenStore,

@@ -164,7 +164,7 @@ const RefusalCase kRefusalCases[] = {
      1, "root"},
     {"KitWithoutTheWizard", kExampleManifest, {"Uninstaller.exe"}, 1, "Vantrel.exe"},
     {"EntryWithANulByte", WithLine("[/files]", std::string("C:\\Program Files\\x.txt") + '\0' + "y\r\n[/files]"), {}, 1,
-     "NUL byte"},
+     "damaged line"},
 };
 
 class RefusedInstall : public InstallCommand, public ::testing::WithParamInterface<RefusalCase> {};

@@ -197,7 +197,7 @@ InstallPlan MakePlan(const machine::Machine& m, const std::string& manifestHost,
     }
     plan.installFolder = Str(strHeader[1]);
     if (IsDamagedLine(strHeader[1])) {
-        throw InstallError{"the install folder (line 2) holds a NUL byte"};
+        throw InstallError{"the install folder (line 2) is damaged (a NUL byte, or longer than any path)"};
     }
     CheckMachinePath(m, plan.installFolder, "the install folder (line 2)");
     AddFolderChain(plan, strHeader[1]);
@@ -205,8 +205,8 @@ InstallPlan MakePlan(const machine::Machine& m, const std::string& manifestHost,
     std::vector<CString> entries;
     const auto collect = [&](const CString& strLine) {
         if (IsDamagedLine(strLine)) {
-            throw InstallError{"the manifest has a line with a NUL byte: \"" + Str(strLine.Left(strLine.Find('\0'))) +
-                               "...\""};
+            throw InstallError{"the manifest has a damaged line (a NUL byte, or longer than any path): \"" +
+                               Str(LeftWholeCharacters(strLine, 80)) + "...\""};
         }
         if (!strLine.IsEmpty() && !IsMarker(strLine)) {
             entries.push_back(strLine);
