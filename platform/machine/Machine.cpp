@@ -164,6 +164,9 @@ Result<std::shared_ptr<Machine>> Machine::openCurrent()
     std::filesystem::path root = named ? std::filesystem::path(env) : defaultRoot();
     std::error_code ec;
     auto opened = !named && !std::filesystem::exists(root, ec) && !ec ? create(root) : open(root);
+    if (!opened && opened.error().code() == EEXIST) {
+        opened = open(root);  // another process made the default machine first
+    }
     if (!opened) {
         return opened;
     }
