@@ -1,6 +1,5 @@
 #include "FuzzMachine.h"
 
-#include "afx/Testing.h"
 #include "machine/Machine.h"
 
 #include <cstdio>
@@ -35,15 +34,13 @@ void UseFreshMachine(unsigned codePage)
     std::atexit(RemoveMachineFolder);
     machine::MachineConfig config;
     config.codePage = codePage;
-    if (!machine::Machine::useFolder(g_root, config)) {
+    if (!machine::Machine::create(g_root, config) || !machine::Machine::useFolder(g_root)) {
         std::fprintf(stderr, "cannot create the fuzzing machine in %s\n", g_root.c_str());
         std::abort();
     }
     ::setenv("VANTREL_MACHINE", g_root.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("VANTREL_OPENER", "none", 1);
     std::filesystem::create_directories(g_root / "drive_c" / "Kit");
-    afx::testing::EnsureApplication();
 }
 
 const char* WriteManifest(std::string_view bytes)
