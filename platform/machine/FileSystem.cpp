@@ -49,7 +49,7 @@ bool isEmptyFolder(const std::string& host)
 
 } // namespace
 
-Status FileSystem::whileUnshared(const HostPath& path, bool imageRefuses, const std::function<Status()>& change)
+Status FileSystem::whileRemovable(const HostPath& path, host::Removal removal, const std::function<Status()>& change)
 {
     if (S_ISLNK(path.st.st_mode) || S_ISDIR(path.st.st_mode)) {
         return change();
@@ -59,7 +59,7 @@ Status FileSystem::whileUnshared(const HostPath& path, bool imageRefuses, const 
         // Unreadable to us, so nobody here can hold it either; let the change decide.
         return change();
     }
-    return host::whileDeletable(probe.fd, imageRefuses, change);
+    return host::whileRemovable(probe.fd, removal, change);
 }
 
 Status FileSystem::deleteFile(const Machine& machine, const HostPath& path)
@@ -74,7 +74,7 @@ Status FileSystem::deleteFile(const Machine& machine, const HostPath& path)
         return Error(EACCES, "read-only " + path.host);
     }
     // Nobody may open the file between the check and the removal.
-    return whileUnshared(path, true, [&]() -> Status {
+    return whileRemovable(path, host::Removal::Delete, [&]() -> Status {
         DosAttributes::forget(machine, path);
         if (::unlink(path.host.c_str()) != 0) {
             return Error::fromErrno("unlink " + path.host);
@@ -218,9 +218,9 @@ Status FileSystem::move(const Machine& machine, const HostPath& from, const Host
         return Error(EACCES, "replace " + to.host);
     }
     // A rename needs the source open for deletion: refused while anyone holds it without
-    // sharing deletion, allowed for a running program's image. A replaced target is deleted,
-    // which a running image refuses too. The host's rename swaps the names in one step; a
-    // name that appeared meanwhile is never replaced unasked.
+    // sharing deletion, allowed for a running program's image. A replaced target must not be
+    // open at all. The host's rename swaps the names in one step; a name that appeared
+    // meanwhile is never replaced unasked.
     bool crossDevice = false;
     auto rename = [&]() -> Status {
         const unsigned flags = to.exists ? 0 : RENAME_NOREPLACE;
@@ -241,9 +241,10 @@ Status FileSystem::move(const Machine& machine, const HostPath& from, const Host
     // Both files' checks are held together, always taken in the same order so that two
     // renames of the same pair never wait on each other.
     const bool targetFirst = to.exists && std::pair(to.st.st_dev, to.st.st_ino) < std::pair(from.st.st_dev, from.st.st_ino);
-    auto renamed = !to.exists ? whileUnshared(from, false, rename)
-                   : targetFirst ? whileUnshared(to, true, [&] { return whileUnshared(from, false, rename); })
-                                 : whileUnshared(from, false, [&] { return whileUnshared(to, true, rename); });
+    using host::Removal;
+    auto renamed = !to.exists ? whileRemovable(from, Removal::Rename, rename)
+                   : targetFirst ? whileRemovable(to, Removal::Replace, [&] { return whileRemovable(from, Removal::Rename, rename); })
+                                 : whileRemovable(from, Removal::Rename, [&] { return whileRemovable(to, Removal::Replace, rename); });
     if (renamed || !crossDevice) {
         return renamed;
     }

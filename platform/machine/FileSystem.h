@@ -4,6 +4,7 @@
 #pragma once
 
 #include "machine/Error.h"
+#include "machine/Sharing.h"
 
 #include <functional>
 
@@ -23,10 +24,9 @@ public:
     // file at `to` is replaced only when `replace`.
     static Status move(const Machine& machine, const HostPath& from, const HostPath& to, bool replace = false);
 
-    // Runs `change` on a file that no open holds without sharing deletion (and, when
-    // `imageRefuses`, that no running program runs from); the check and the change are one
-    // step. Folders and links are not held by opens: `change` just runs.
-    static Status whileUnshared(const HostPath& path, bool imageRefuses, const std::function<Status()>& change);
+    // Runs `change` on a file whose holders allow `removal` (Sharing.h); the check and the
+    // change are one step. Folders and links are not held by opens: `change` just runs.
+    static Status whileRemovable(const HostPath& path, host::Removal removal, const std::function<Status()>& change);
 };
 
 } // namespace machine

@@ -33,10 +33,16 @@ Status recordOpen(int fd, unsigned access, unsigned share);
 // As recordOpen(fd, Read, Read | Delete), and marks the file as a running program's image.
 Status recordImage(int fd);
 
-// Runs `change` (a deletion or a replacement of the file behind `fd`) unless an open refuses
-// deletion (Reason::SharingViolation) or, when `imageRefuses`, a running program's image
-// holds it (EACCES). No new open can slip in between the check and the change.
-Status whileDeletable(int fd, bool imageRefuses, const std::function<Status()>& change);
+// What a change does to the name of a file that opens may hold.
+enum class Removal {
+    Rename,  // refused (Reason::SharingViolation) while an open refuses deletion
+    Delete,  // as a rename, and a running program's image refuses it (EACCES)
+    Replace, // another file takes its name: refused (EACCES) while anything holds it open
+};
+
+// Runs `change` on the file behind `fd` unless the holders of the file refuse it (see
+// Removal). No new open can slip in between the check and the change.
+Status whileRemovable(int fd, Removal removal, const std::function<Status()>& change);
 
 } // namespace host
 

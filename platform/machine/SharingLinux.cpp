@@ -131,13 +131,25 @@ Status recordImage(int fd)
     return record(fd, share::Read, share::Read | share::Delete, true);
 }
 
-Status whileDeletable(int fd, bool imageRefuses, const std::function<Status()>& change)
+Status whileRemovable(int fd, Removal removal, const std::function<Status()>& change)
 {
     Gate gate(fd);
+    if (removal == Removal::Replace) {
+        for (Fact fact : {HasRead, HasWrite, HasDelete, RefusesRead, RefusesWrite, RefusesDelete, IsImage}) {
+            auto held = heldByOther(fd, fact);
+            if (!held) {
+                return held.error();
+            }
+            if (*held) {
+                return Error(EACCES, "a file in use cannot be replaced");
+            }
+        }
+        return change();
+    }
     if (auto free = conflictsWith(fd, share::Delete, share::All); !free) {
         return free;
     }
-    if (imageRefuses) {
+    if (removal == Removal::Delete) {
         auto image = heldByOther(fd, IsImage);
         if (!image) {
             return image.error();

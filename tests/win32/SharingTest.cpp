@@ -116,27 +116,30 @@ TEST(Sharing, RenamesAndDeletionsNeedDeleteSharing)
     }
 }
 
-TEST(Sharing, ReplacingAFileNeedsItsDeletionShared)
+TEST(Sharing, AFileInUseCannotBeReplacedWhateverItShares)
 {
     TestMachine machine;
-    for (DWORD share : {0u, static_cast<unsigned>(FILE_SHARE_READ), static_cast<unsigned>(FILE_SHARE_READ | FILE_SHARE_WRITE),
-                        static_cast<unsigned>(FILE_SHARE_READ | FILE_SHARE_DELETE)}) {
-        SCOPED_TRACE(testing::Message() << "target held with share " << share);
+    // No holder at all, then holders with ever more sharing.
+    for (DWORD share : {kSentinel, static_cast<DWORD>(0), static_cast<DWORD>(FILE_SHARE_READ), static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_DELETE),
+                        static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)}) {
+        const bool held = share != kSentinel;
+        SCOPED_TRACE(held ? testing::Message() << "target held with share " << share : testing::Message() << "target not held");
         machine.writeFile("C:\\target.txt", "old");
         machine.writeFile("C:\\new.txt", "new");
-        HANDLE held = openShared("C:\\target.txt", GENERIC_READ, share);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        const bool shared = (share & FILE_SHARE_DELETE) != 0;
+        HANDLE holder = held ? openShared("C:\\target.txt", GENERIC_READ, share) : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(holder != INVALID_HANDLE_VALUE, held);
         SetLastError(kSentinel);
-        EXPECT_EQ(MoveFileExA("C:\\new.txt", "C:\\target.txt", MOVEFILE_REPLACE_EXISTING), shared ? TRUE : FALSE);
-        EXPECT_EQ(GetLastError(), shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        EXPECT_EQ(machine.readFile("C:\\target.txt"), shared ? "new" : "old");
+        EXPECT_EQ(MoveFileExA("C:\\new.txt", "C:\\target.txt", MOVEFILE_REPLACE_EXISTING), held ? FALSE : TRUE);
+        EXPECT_EQ(GetLastError(), held ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : kSentinel);
+        EXPECT_EQ(machine.readFile("C:\\target.txt"), held ? "old" : "new");
         // Without the flag an existing name is never replaced.
         machine.writeFile("C:\\new.txt", "newer");
         SetLastError(kSentinel);
         EXPECT_FALSE(MoveFileA("C:\\new.txt", "C:\\target.txt"));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-        CloseHandle(held);
+        if (held) {
+            CloseHandle(holder);
+        }
         DeleteFileA("C:\\target.txt");
         DeleteFileA("C:\\new.txt");
     }
