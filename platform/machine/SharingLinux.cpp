@@ -51,14 +51,14 @@ struct flock lockAt(Fact fact, short type)
     return range;
 }
 
-// Whether another open holds the fact (this descriptor's own locks never count).
-Result<bool> heldByOther(int fd, Fact fact)
+// `refusal` when another open holds the fact (this descriptor's own locks never count).
+Status unlessHeld(int fd, Fact fact, const Error& refusal)
 {
     struct flock probe = lockAt(fact, F_WRLCK);
     if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) {
         return Error::fromErrno("lock probe");
     }
-    return probe.l_type != F_UNLCK;
+    return probe.l_type == F_UNLCK ? success() : Status(refusal);
 }
 
 Status hold(int fd, Fact fact)
@@ -74,24 +74,17 @@ Status hold(int fd, Fact fact)
 
 Status conflictsWith(int fd, unsigned access, unsigned shareMode)
 {
+    const Error violation(Reason::SharingViolation, "sharing");
     for (size_t i = 0; i < 3; ++i) {
         // What this open does, nobody may refuse; what it refuses, nobody may be doing.
         if (access & kBits[i]) {
-            auto refused = heldByOther(fd, kRefuses[i]);
-            if (!refused) {
-                return refused.error();
-            }
-            if (*refused) {
-                return Error(Reason::SharingViolation, "sharing");
+            if (auto free = unlessHeld(fd, kRefuses[i], violation); !free) {
+                return free;
             }
         }
         if (!(shareMode & kBits[i])) {
-            auto busy = heldByOther(fd, kHas[i]);
-            if (!busy) {
-                return busy.error();
-            }
-            if (*busy) {
-                return Error(Reason::SharingViolation, "sharing");
+            if (auto free = unlessHeld(fd, kHas[i], violation); !free) {
+                return free;
             }
         }
     }
@@ -135,13 +128,10 @@ Status whileRemovable(int fd, Removal removal, const std::function<Status()>& ch
 {
     Gate gate(fd);
     if (removal == Removal::Replace) {
+        const Error inUse(EACCES, "a file in use cannot be replaced");
         for (Fact fact : {HasRead, HasWrite, HasDelete, RefusesRead, RefusesWrite, RefusesDelete, IsImage}) {
-            auto held = heldByOther(fd, fact);
-            if (!held) {
-                return held.error();
-            }
-            if (*held) {
-                return Error(EACCES, "a file in use cannot be replaced");
+            if (auto free = unlessHeld(fd, fact, inUse); !free) {
+                return free;
             }
         }
         return change();
@@ -150,12 +140,8 @@ Status whileRemovable(int fd, Removal removal, const std::function<Status()>& ch
         return free;
     }
     if (removal == Removal::Delete) {
-        auto image = heldByOther(fd, IsImage);
-        if (!image) {
-            return image.error();
-        }
-        if (*image) {
-            return Error(EACCES, "a running program's image");
+        if (auto free = unlessHeld(fd, IsImage, Error(EACCES, "a running program's image")); !free) {
+            return free;
         }
     }
     return change();
