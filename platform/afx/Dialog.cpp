@@ -2,6 +2,7 @@
 
 #include "afx/DialogWindow.h"
 #include "afx/Exceptions.h"
+#include "afx/HostApplication.h"
 #include "afx/ModalStack.h"
 #include "afx/Resources.h"
 #include "afx/WinApp.h"
@@ -107,8 +108,7 @@ INT_PTR CDialog::DoModal()
     if (!m_bEnded && WindowBridge::Find(hWnd) != nullptr) {
         window->SetStyleBits(WS_VISIBLE, true);
         window->show();
-        window->raise();
-        window->activateWindow();
+        afx::HostApplication::BringToFront(window);
         if (focusDefault) {
             window->FocusFirstTabStop();
         }

@@ -5,9 +5,11 @@
 #include "afx/WinUser.h"
 #include "win32/Shell.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -87,6 +89,15 @@ void HostApplication::Install()
     QApplication::setQuitOnLastWindowClosed(false);
     UiThread::Attach();
     SetFileOperationErrorSink(&ShowFileOperationError);
+}
+
+void HostApplication::BringToFront(QWidget* window)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        window->raise();
+    }
+    window->activateWindow();
 }
 
 }  // namespace afx
