@@ -87,7 +87,6 @@ const EntryCase kEntryCases[] = {
      {"SHDeleteKeyA HKEY_PERFORMANCE_DATA|Software\\Tool"}, true},
 };
 
-
 class RegistryEntry : public RemovalRunFixture, public ::testing::WithParamInterface<EntryCase> {
 protected:
     Rows Deletions() const
