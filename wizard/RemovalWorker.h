@@ -30,9 +30,6 @@ public:
 
     // Listed items still there after their action, and entries that could not be acted on.
     int FailureCount() const { return m_nFailures; }
-    // TRUE when a phase found no manifest to read its entries from (it vanished after the
-    // page was filled): what it lists is then unknown, not counted.
-    BOOL ListUnread() const { return m_bListUnread; }
 
 private:
     int GetRowCount();
@@ -41,6 +38,8 @@ private:
     // Bookkeeping after a listed item's removal: one that is still there gets its
     // attributes back and counts as not removed.
     void NoteRemoval(const CString& strPath, DWORD dwAttributes, BOOL bRemoved);
+    // A phase that found no manifest to read (it vanished after the page was filled) leaves
+    // what it lists unknown: the page then says the list could not be read, not a count.
     void NoteManifestRead(BOOL bRead);
     // Counts a listed entry that the run does not act on: it is left behind.
     void NoteLeftAlone();
