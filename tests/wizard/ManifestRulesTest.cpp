@@ -5,6 +5,7 @@
 
 #include "support/Fixtures.h"
 #include "support/TestMachine.h"
+#include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 
