@@ -34,6 +34,16 @@ int recordStart(const std::vector<std::string>& args)
 }
 const HelperRegistration g_recordStart("record-start", recordStart);
 
+// Helper: a started program that runs until C:\release exists.
+int runUntilReleased(const std::vector<std::string>&)
+{
+    for (int i = 0; i < 3000 && GetFileAttributesA("C:\\release") == INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(10);
+    }
+    return 0;
+}
+const HelperRegistration g_runUntilReleased("run-until-released", runUntilReleased);
+
 // Waits for a condition, never for a fixed time; gives up only after a generous bound so a
 // broken start fails the test instead of hanging the suite.
 bool eventually(const std::function<bool()>& condition)
@@ -225,6 +235,26 @@ TEST(ShellExecute, AProgramStartsDetachedOnTheSameMachine)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].value["args"]["lpFile"].asString(), "C:\\TOOL.EXE");
     EXPECT_EQ(events[0].value["result"].asInt(), result);
+}
+
+TEST(ShellExecute, AStartedProgramHoldsItsImageFromTheMomentTheCallReturns)
+{
+    TestMachine machine;
+    std::filesystem::copy_file(ChildProcess::self(), machine.hostPath("C:\\tool.exe"));
+    ScopedEnv role("VANTREL_TEST_HELPER", "run-until-released");
+    ScopedEnv realTime("VANTREL_TIME_SCALE", "1");
+    ASSERT_GT(shellExecute("C:\\tool.exe"), 32);
+    // No waiting: the image is held before the call returns.
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(DeleteFileA("C:\\tool.exe"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(CreateFileA("C:\\tool.exe", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    machine.writeFile("C:\\release", "");
+    // Once the program has ended, its image is free.
+    EXPECT_TRUE(eventually([] { return DeleteFileA("C:\\tool.exe") != FALSE; }));
 }
 
 TEST(ShellExecute, AURLGoesToTheHostOpenerWhenThereIsOne)
