@@ -23,7 +23,12 @@ test-asan: bootstrap
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-demo: build
+# The demo runs only the two programs and the machine tool (the resource generator draws the
+# programs' icons), so it builds only those, not the test suite.
+DEMO_TARGETS = Uninstaller Vantrel vantrel-machine vantrel-resgen
+
+demo: bootstrap $(BUILD)/build.ninja
+	cmake --build --preset default -j $(JOBS) --target $(DEMO_TARGETS)
 	bash scripts/demo
 
 bench: bootstrap

@@ -2,6 +2,9 @@
 
 #include "win32/Windows.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +24,57 @@ constexpr UINT kManifestOpenFlags = 0;
 // The white space that trimmed manifest fields lose: space, tab, LF, VT, FF and CR.
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-BOOL OpenManifest(CStdioFile& file, LPCSTR manifestPath)
-{
-    return file.Open(manifestPath, kManifestOpenFlags);
-}
+// Reads the manifest line by line as the framework's text reader does (the same line ends,
+// the same end of file), but keeps at most kLongestManifestLine + 1 bytes of a line: a line of
+// megabytes then costs no more memory than a normal one, and is still seen to be too long.
+class ManifestReader {
+public:
+    BOOL Open(LPCSTR manifestPath) { return m_file.Open(manifestPath, kManifestOpenFlags); }
+
+    // FALSE at the end of the file; read errors throw, as the text reader's do.
+    BOOL ReadString(CString& line)
+    {
+        line.Empty();
+        if (m_pos == m_buffer.size() && !Fill()) {
+            return FALSE;
+        }
+        std::string text;
+        for (;;) {
+            const char* start = m_buffer.data() + m_pos;
+            const std::size_t available = m_buffer.size() - m_pos;
+            const void* lineEnd = std::memchr(start, '\n', available);
+            const std::size_t length = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - start) : available;
+            const std::size_t room = kKeptBytes - std::min(kKeptBytes, text.size());
+            text.append(start, std::min(length, room));
+            m_pos += length;
+            if (lineEnd != nullptr) {
+                ++m_pos;
+                break;
+            }
+            if (!Fill()) {
+                break;
+            }
+        }
+        line = CString(std::string_view(text));
+        return TRUE;
+    }
+
+private:
+    static constexpr std::size_t kKeptBytes = kLongestManifestLine + 1;
+    static constexpr UINT kChunk = 64 * 1024;
+
+    bool Fill()
+    {
+        m_buffer.resize(kChunk);
+        m_buffer.resize(m_file.Read(m_buffer.data(), kChunk));  // text mode: CR LF arrives as LF
+        m_pos = 0;
+        return !m_buffer.empty();
+    }
+
+    CStdioFile m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+};
 
 CString TrimBothEnds(const CString& text)
 {
@@ -55,34 +105,53 @@ enum class RepeatedOpening {
     KeepsEntries,  // a second opening marker is an entry, and entries go on after it
 };
 
+// After an empty line has ended a section: hands on every non-empty line up to the
+// section's closing marker or the end of the file.
+void PassOverRestOfSection(ManifestReader& file, const char* closing,
+                           const std::function<void(const CString&)>& onPassedOver)
+{
+    CString strLine;
+    while (file.ReadString(strLine) && strLine != closing) {
+        if (!strLine.IsEmpty()) {
+            onPassedOver(strLine);
+        }
+    }
+}
+
 // The shortcut and registry scans. The end of the file is taken from the reader's own
 // report, so an empty line above the section (an empty company name, say) no longer hides
 // the section; inside the section the first empty line still ends the scan, since manifests
 // may use it as a terminator.
 BOOL ScanMarkedSection(LPCSTR manifestPath, const char* opening, const char* closing,
                        RepeatedOpening repeated,
-                       const std::function<void(const CString&)>& onEntry)
+                       const std::function<void(const CString&)>& onEntry,
+                       const std::function<void(const CString&)>& onPassedOver)
 {
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     int nOpeningsSeen = 0;
+    const auto takesEntries = [&] {
+        return repeated == RepeatedOpening::KeepsEntries ? nOpeningsSeen >= 1 : nOpeningsSeen == 1;
+    };
     CString strLine;
     while (file.ReadString(strLine)) {
         if (strLine.IsEmpty()) {
-            if (nOpeningsSeen > 0) {
-                break;
+            if (nOpeningsSeen == 0) {
+                continue;
             }
-            continue;
+            // The scan ends here, but what the section still lists must not pass unseen.
+            if (takesEntries() && onPassedOver) {
+                PassOverRestOfSection(file, closing, onPassedOver);
+            }
+            break;
         }
         if (strLine == closing) {
             break;
         }
         // The opening test comes after the entry, so the first marker is never an entry.
-        const bool bInSection = repeated == RepeatedOpening::KeepsEntries ? nOpeningsSeen >= 1
-                                                                          : nOpeningsSeen == 1;
-        if (bInSection) {
+        if (takesEntries()) {
             onEntry(strLine);
         }
         if (strLine == opening) {
@@ -99,8 +168,8 @@ BOOL ReadManifestHeader(LPCSTR manifestPath, int count, CString* lines)
     for (int i = 0; i < count; ++i) {
         lines[i].Empty();
     }
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     for (int i = 0; i < count; ++i) {
@@ -116,8 +185,8 @@ BOOL ReadManifestHeader(LPCSTR manifestPath, int count, CString* lines)
 BOOL ScanFileSection(LPCSTR manifestPath, const std::function<void(const CString&)>& onEntry,
                      const std::function<void()>& onRestart)
 {
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     bool bInSection = false;
@@ -140,27 +209,32 @@ BOOL ScanFileSection(LPCSTR manifestPath, const std::function<void(const CString
 }
 
 BOOL ScanShortcutSection(LPCSTR manifestPath,
-                         const std::function<void(const CString&)>& onEntry)
+                         const std::function<void(const CString&)>& onEntry,
+                         const std::function<void(const CString&)>& onPassedOver)
 {
     return ScanMarkedSection(manifestPath, kShortcutsOpen, kShortcutsClose,
-                             RepeatedOpening::EndsEntries, onEntry);
+                             RepeatedOpening::EndsEntries, onEntry, onPassedOver);
 }
 
 BOOL ScanRegistrySection(LPCSTR manifestPath,
-                         const std::function<void(const CString&)>& onEntry)
+                         const std::function<void(const CString&)>& onEntry,
+                         const std::function<void(const CString&)>& onPassedOver)
 {
     return ScanMarkedSection(manifestPath, kRegistryOpen, kRegistryClose,
-                             RepeatedOpening::KeepsEntries, onEntry);
+                             RepeatedOpening::KeepsEntries, onEntry, onPassedOver);
 }
 
 BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line)
 {
     line.Empty();
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     // Empty lines above "[/regst]" are passed over: only the reader's report ends the search.
+    // An empty line stops the registry scan, but the group's name below "[/regst]" is still
+    // plainly given; losing it would leave every "Program Group" shortcut and the group's
+    // folder behind.
     CString strLine;
     while (file.ReadString(strLine)) {
         if (strLine == kRegistryClose) {
@@ -260,6 +334,12 @@ RegistryEntryFields SplitRegistryEntry(const CString& line)
     fields.rowText = rest;
     fields.valueName = TrimBothEnds(TakeField(rest));
     return fields;
+}
+
+BOOL IsDamagedLine(const CString& line)
+{
+    const std::string_view view(static_cast<LPCSTR>(line), line.GetLength());
+    return view.find('\0') != std::string_view::npos || view.size() > kLongestManifestLine;
 }
 
 CString TrimTrailingWhiteSpace(const CString& text)

@@ -43,7 +43,8 @@ constexpr std::uint32_t Binary = 3;
 constexpr std::uint32_t Dword = 4;
 constexpr std::uint32_t MultiString = 7;
 constexpr std::uint32_t Qword = 11;
-// String types keep their text without the terminating zero.
+// String types keep their text without the terminating zero the caller gave (the value says
+// whether there was one).
 inline bool isText(std::uint32_t type)
 {
     return type == String || type == ExpandString || type == MultiString;
@@ -54,10 +55,21 @@ struct RegistryValue {
     std::string name;
     std::uint32_t type = regtype::None;
     std::string data;
+    // Text only: the caller's bytes ended with a terminator, which `data` leaves out. Text set
+    // without one comes back without one, as stored.
+    bool terminated = true;
 };
+
+// How deep keys may nest below their root, as on the platform; a deeper key is refused
+// (EINVAL, the platform's invalid parameter).
+constexpr std::size_t kMaxKeyDepth = 512;
 
 class RegistryStore {
 public:
+    // Makes a new store with the seven roots; refuses a file that is already there.
+    static Result<std::unique_ptr<RegistryStore>> create(const std::filesystem::path& file);
+    // Opens a store as it is and writes nothing: one that is missing, empty, damaged or cannot
+    // be written is refused, the error naming the file and why.
     static Result<std::unique_ptr<RegistryStore>> open(const std::filesystem::path& file);
     ~RegistryStore();
 
@@ -80,7 +92,7 @@ public:
     Result<std::string> keyPath(KeyId key);
 
     Result<RegistryValue> queryValue(KeyId key, std::string_view name);
-    Status setValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data);
+    Status setValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data, bool terminated = true);
     Status deleteValue(KeyId key, std::string_view name);
     // Deletes the key below `parent` at `path` with all values and subkeys, in one transaction.
     Status deleteTree(KeyId parent, std::string_view path);
@@ -99,8 +111,12 @@ public:
 private:
     explicit RegistryStore(std::unique_ptr<Database> db);
     Status createSchema();
+    Status addTerminatedColumn();
+    Status checkWhole(const std::filesystem::path& file);
     Result<KeyId> findChild(KeyId parent, std::string_view name);
     Result<KeyId> walk(KeyId parent, std::string_view path);
+    // Levels between the key and its root (0 for a root).
+    Result<std::size_t> depth(KeyId key);
     Status requireKey(KeyId key);
     Status change(const std::function<Status()>& body);
 

@@ -69,7 +69,7 @@ BOOL finishBool(machine::TraceRecord& trace, BOOL ok)
 {
     if (trace.enabled()) {
         trace.result(static_cast<std::int64_t>(ok));
-        if (!ok) {
+        if (!ok && trace.lastErrorSetDuringCall()) {
             trace.error(GetLastError());
         }
     }
@@ -80,7 +80,7 @@ std::int64_t finishValue(machine::TraceRecord& trace, std::int64_t value, bool f
 {
     if (trace.enabled()) {
         trace.result(value);
-        if (failed) {
+        if (failed && trace.lastErrorSetDuringCall()) {
             trace.error(GetLastError());
         }
     }
@@ -95,6 +95,18 @@ bool copyOut(std::string_view text, char* buffer, size_t size)
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
     return true;
+}
+
+bool fitsAnsiPath(std::string_view ansiPath, size_t limit)
+{
+    unsigned codePage = machine::currentCodePage();
+    size_t characters = 0;
+    for (size_t i = 0; i < ansiPath.size(); ++i, ++characters) {
+        if (machine::isLeadByte(codePage, static_cast<unsigned char>(ansiPath[i])) && i + 1 < ansiPath.size()) {
+            ++i;
+        }
+    }
+    return characters < limit;
 }
 
 size_t lastSeparator(std::string_view ansiPath)

@@ -186,9 +186,11 @@ TEST_F(LongInput, ShortcutLocationsThatCannotBeHadNeverLeadToTheDriveRoot)
 
 // Line 2, the install folder, of 259, 260 and 10,000 bytes, listed also as the last folder
 // entry of the file section as installers write it. The page shows it whole, %InstallPath%
-// gives it whole, the entry removes exactly that folder (one of 10,000 bytes cannot exist and
-// is skipped), and the chain above it lists every level there is and removes the empty ones.
-// Its parent P is 255 bytes long, so that P's search pattern "P\*.*" just fits.
+// gives it whole. The entry, the folder with its backslash, is 260 bytes or more, which the
+// platform's ANSI file calls refuse: it is skipped without a row and the folder stays (one of
+// 10,000 bytes cannot exist at all). The chain above it lists every level there is and
+// removes the empty ones. Its parent P is 255 bytes long, so that P's search pattern "P\*.*"
+// just fits.
 TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
 {
     for (const int length : kLengths) {
@@ -198,6 +200,7 @@ TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
         const std::string folder = kit::PathOfLength(parent + "\\", static_cast<std::size_t>(length), 'f');
         ASSERT_EQ(folder.size(), static_cast<std::size_t>(length));
         const bool creatable = length <= MAX_PATH;
+        const bool removable = creatable && folder.size() + 1 < MAX_PATH;
         if (creatable) {
             m_machine.makeFolder(folder);
         } else {
@@ -218,8 +221,8 @@ TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
         EXPECT_EQ(title, folder);
         EXPECT_EQ(outcome.Text(IDC_INSTALL_FOLDER), folder);
         EXPECT_EQ(RowsBetween(outcome.rows, "Deleting Files:", "Removing Directory"),
-                  creatable ? std::vector<std::string>{"Deleting Folder: " + folder + "\\"} : std::vector<std::string>{});
-        EXPECT_FALSE(m_machine.exists(folder));
+                  removable ? std::vector<std::string>{"Deleting Folder: " + folder + "\\"} : std::vector<std::string>{});
+        EXPECT_EQ(m_machine.exists(folder), creatable && !removable);
         // Every level that exists, shortest first; the levels below P exist only as far as
         // the folder itself, which is gone by then.
         const std::string parentOfParent = parent.substr(0, parent.rfind('\\'));
@@ -230,7 +233,8 @@ TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
             EXPECT_TRUE(m_machine.exists(*decoy)) << *decoy;
             EXPECT_TRUE(m_machine.exists(parent));
         } else {
-            EXPECT_FALSE(m_machine.exists(top));
+            // A folder that stayed keeps every level above it.
+            EXPECT_EQ(m_machine.exists(top), creatable && !removable);
         }
         EXPECT_TRUE(m_machine.exists("C:\\Program Files"));
         EXPECT_TRUE(Completed(outcome));
@@ -280,14 +284,16 @@ TEST_F(LongInput, ChainFolderIsRemovedOnlyWhenItsSearchPatternFits)
     }
 }
 
-// File and folder entries of 259, 260 and 10,000 bytes are used exactly as written: those
-// that exist are removed, each with its whole row; one of 10,000 bytes cannot exist and is
-// skipped without a row. What the entry cut to 259 bytes would name stays.
+// File and folder entries of 259, 260 and 10,000 bytes are used exactly as written, never cut:
+// one of 259 bytes is removed with its whole row; one of 260 bytes exists but the platform's
+// ANSI file calls refuse its path, so it is skipped without a row and stays; one of 10,000
+// bytes cannot exist and is skipped. What the entry cut to 259 bytes would name stays.
 TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
 {
     struct Entry {
         std::string path;  // as listed; a folder ends with a backslash
         bool exists;
+        bool removable;
         std::optional<std::string> decoy;
     };
     std::vector<Entry> entries;
@@ -300,6 +306,7 @@ TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
                                 : kit::PathOfLength(start, static_cast<std::size_t>(length), letter++);
             EXPECT_EQ(entry.path.size(), static_cast<std::size_t>(length));
             entry.exists = length <= MAX_PATH;
+            entry.removable = length < MAX_PATH;
             if (entry.exists) {
                 if (folder) {
                     m_machine.makeFolder(entry.path);
@@ -318,7 +325,7 @@ TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
     std::vector<std::string> expectedRows;
     for (const Entry& entry : entries) {
         listed.push_back(entry.path);
-        if (entry.exists) {
+        if (entry.removable) {
             expectedRows.push_back((entry.path.back() == '\\' ? "Deleting Folder: " : "Deleting file: ") + entry.path);
         }
     }
@@ -329,7 +336,7 @@ TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
     EXPECT_EQ(RowsBetween(outcome.rows, "Deleting Files:", "Removing Directory"), expectedRows);
     for (const Entry& entry : entries) {
         SCOPED_TRACE(std::to_string(entry.path.size()) + "-byte " + (entry.path.back() == '\\' ? "folder" : "file"));
-        EXPECT_FALSE(m_machine.exists(entry.path));
+        EXPECT_EQ(m_machine.exists(entry.path), entry.exists && !entry.removable);
         if (entry.decoy) {
             EXPECT_TRUE(m_machine.exists(*entry.decoy)) << *entry.decoy;
         }
@@ -394,9 +401,9 @@ TEST_F(LongInput, RegistryKeyPathsAndValueNamesAreUsedWholeAndNeverCut)
 
 // The wizard's own path of 259, 260 and 10,000 bytes, which the page reads into 260 bytes to
 // find the manifest beside it. 259 bytes fit, but the manifest path then does not: the page
-// names the whole manifest path it cannot use. 260 bytes and more do not fit: the page names
-// the file only. Either way the page ends at once as for a missing manifest, and no manifest
-// is read, neither beside the wizard nor in the folder the path cut to 259 bytes would name.
+// says that the path of that folder, named, is too long. 260 bytes and more do not fit: the
+// page says the same without a name. Either way the page ends at once, and no manifest is
+// read, neither beside the wizard nor in the folder the path cut to 259 bytes would name.
 TEST_F(LongInput, OwnPathThatDoesNotFitEndsThePageWithoutReadingAnyManifest)
 {
     for (const int length : kLengths) {
@@ -408,13 +415,13 @@ TEST_F(LongInput, OwnPathThatDoesNotFitEndsThePageWithoutReadingAnyManifest)
         const std::string manifest = folder + "\\Uninstallerpathtn.ini";
         std::vector<std::string> decoys;
         if (length <= MAX_PATH) {
-            m_machine.writeFile(manifest, kExampleManifest);
+            m_machine.writeFile(manifest, ExampleManifest());
             decoys.push_back(manifest);
         }
         const std::string cut = module.substr(0, MAX_PATH - 1);
         const std::string cutManifest = cut.substr(0, cut.rfind('\\')) + "\\Uninstallerpathtn.ini";
         if (cutManifest != manifest) {
-            m_machine.writeFile(cutManifest, kExampleManifest);
+            m_machine.writeFile(cutManifest, ExampleManifest());
             decoys.push_back(cutManifest);
         }
         machine::setExecutablePathForTests(kit::HostPathOnC(m_machine, module));
@@ -432,8 +439,10 @@ TEST_F(LongInput, OwnPathThatDoesNotFitEndsThePageWithoutReadingAnyManifest)
         EXPECT_FALSE(shown);
         const std::vector<afx::testing::MessageBoxRecord> boxes = afx::testing::TakeMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        const std::string named = length < MAX_PATH ? manifest : "Uninstallerpathtn.ini";
-        EXPECT_EQ(boxes[0].text, "The uninstall manifest " + named + " is missing or cannot be opened. The uninstall cannot run.");
+        // The folder is named when the program's own path could be had whole.
+        EXPECT_EQ(boxes[0].text, length < MAX_PATH
+                                     ? "The uninstall cannot run: the path of the folder " + folder + " is too long."
+                                     : std::string("The uninstall cannot run: the path of the wizard's folder is too long."));
         const std::vector<std::string> opened = Arguments("CreateFileA", "lpFileName");
         for (const std::string& decoy : decoys) {
             EXPECT_EQ(std::count(opened.begin(), opened.end(), decoy), 0) << decoy << " was opened";
@@ -454,7 +463,7 @@ TEST_F(LongInput, TitlePlaceholderValuesAreTakenWholeOrNotAtAll)
         {"%Favorites%", "Favorites"}, {"%Startup%", "Startup"},   {"%Templates%", "Templates"},
         {"%AppData%", "AppData"},
     };
-    WriteManifest(kExampleManifest);
+    WriteManifest(ExampleManifest());
     for (const int length : kLengths) {
         SCOPED_TRACE("value of " + std::to_string(length) + " bytes");
         const std::size_t size = static_cast<std::size_t>(length);

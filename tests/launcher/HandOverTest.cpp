@@ -3,6 +3,7 @@
 // which order, and when it refuses to start anything.
 #include "UninstallerDlg.h"
 #include "afx/testing/Testing.h"
+#include "machine/Machine.h"
 #include "machine/Process.h"
 #include "support/ChildProcess.h"
 #include "support/TestMachine.h"
@@ -11,12 +12,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -25,19 +30,11 @@ const std::string kProductFolder = "C:\\Program Files\\Sample Works\\Sample";
 const std::string kWizardContent = "wizard of this product";
 const std::string kManifestContent = "manifest of this product";
 
-// Helper: keeps the file at Windows path args[0] open as a running program keeps its own image
-// (others may read it, nobody may delete it), says "ready", and runs until stdin closes.
-int HoldLikeARunningProgram(const std::vector<std::string>& args)
+std::string ReadHostFile(const std::filesystem::path& file)
 {
-    HANDLE hFile = CreateFileA(args.at(0).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    std::printf("%s\n", hFile == INVALID_HANDLE_VALUE ? "failed" : "ready");
-    std::fflush(stdout);
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
-    return 0;
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-const HelperRegistration g_holdLikeARunningProgram("hold-like-a-running-program", HoldLikeARunningProgram);
 
 std::string TempFolder()
 {
@@ -307,18 +304,51 @@ TEST_F(HandOverRefusalTest, LinksInTheStagingFolderAreNotTrusted)
 
 TEST_F(HandOverRefusalTest, WizardStillRunningFromTheStagingFolderStopsTheLauncher)
 {
-    machine.writeFile(Staged("Vantrel.exe"), "running wizard");
-    machine.writeFile(Staged("Uninstallerpathtn.ini"), "its manifest");
-    ChildProcess running = ChildProcess::helper("hold-like-a-running-program", {Staged("Vantrel.exe")});
-    ASSERT_EQ(running.readLine(), "ready");
+    // The real wizard, started from the staging folder the way the launcher starts it, waits
+    // on its page for a person.
+    const std::filesystem::path wizard = std::filesystem::path(VANTREL_BIN_DIR) / "Vantrel.exe";
+    const std::filesystem::path sample =
+        std::filesystem::path(VANTREL_SOURCE_DIR) / "examples" / "tidemark-notes" / "Uninstallerpathtn.ini";
+    machine.makeFolder(m_strStaging);
+    std::filesystem::copy_file(wizard, machine.hostPath(Staged("Vantrel.exe")));
+    std::filesystem::copy_file(sample, machine.hostPath(Staged("Uninstallerpathtn.ini")));
+    const std::string running = machine.readFile(Staged("Vantrel.exe"));
+    // Without a display it runs offscreen and waits on its page.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", Staged("Vantrel.exe").c_str(), nullptr, nullptr, SW_SHOW)),
+              32);
+    const std::vector<machine::TraceEvent> starts = machine.trace("ShellExecuteA");
+    ASSERT_EQ(starts.size(), 1u);
+    const int wizardPid = static_cast<int>(starts[0].value["args"]["pid"].asInt());
 
     ExpectRefused("An uninstall is already running");
 
     // The running wizard keeps what it reads.
-    EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), "running wizard");
-    EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), "its manifest");
-    running.closeInput();
-    EXPECT_EQ(running.wait(), 0);
+    EXPECT_TRUE(machine.readFile(Staged("Vantrel.exe")) == running);
+    EXPECT_TRUE(machine.readFile(Staged("Uninstallerpathtn.ini")) == ReadHostFile(sample));
+    EXPECT_EQ(::kill(wizardPid, 0), 0) << "the wizard ended before the launcher ran";
+    ::kill(wizardPid, SIGKILL);
+}
+
+TEST_F(HandOverRefusalTest, AStagingFolderOthersCanWriteIsNotTrusted)
+{
+    machine.makeFolder(m_strStaging);
+    std::filesystem::permissions(machine.hostPath(m_strStaging), std::filesystem::perms::all);
+
+    ExpectRefused(m_strStaging + " can be changed by other users");
+
+    EXPECT_FALSE(machine.exists(Staged("Vantrel.exe")));
+}
+
+TEST_F(HandOverTest, AStagingFolderTheLauncherMakesIsTheUsersAlone)
+{
+    std::filesystem::remove_all(machine.hostPath(m_strStaging));
+
+    EXPECT_EQ(RunLauncher(), 0);
+
+    EXPECT_EQ(std::filesystem::status(machine.hostPath(m_strStaging)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
 }
 
 // Windows path of a folder of exactly nLength characters under C:\.
@@ -370,6 +400,34 @@ TEST_F(HandOverRefusalTest, TemporaryFolderTooLongStopsTheLauncher)
     SetTempFolder(temp);
     ExpectRefused(temp + "\\$ddinstall is too long");
     EXPECT_EQ(CountCalls("CreateDirectoryA"), 0);
+}
+
+// Without a temporary folder the staging folder would be a bare "$ddinstall", relative to
+// wherever the launcher runs. The stand-in gives no temporary folder when it has no machine to
+// read the environment from; the launcher must then refuse rather than stage anywhere.
+TEST_F(HandOverRefusalTest, NoTemporaryFolderStopsTheLauncher)
+{
+    const char* pszSaved = std::getenv("VANTREL_MACHINE");
+    const std::string strSaved = pszSaved ? pszSaved : "";
+    ::setenv("VANTREL_MACHINE", "/dev/null/no-machine", 1);
+    machine::Machine::forgetCurrent();
+    char szTemp[MAX_PATH] = "";
+    const DWORD nTemp = GetTempPathA(MAX_PATH, szTemp);
+
+    const INT_PTR result = RunLauncher();
+    const std::vector<afx::testing::MessageBoxRecord> boxes = afx::testing::TakeMessageBoxes();
+
+    if (pszSaved) {
+        ::setenv("VANTREL_MACHINE", strSaved.c_str(), 1);
+    } else {
+        ::unsetenv("VANTREL_MACHINE");
+    }
+    ASSERT_TRUE(machine::Machine::useFolder(machine.root() / "machine"));
+    ASSERT_EQ(nTemp, 0u);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The uninstall cannot start: the system gives no temporary folder to copy the wizard into.");
 }
 
 TEST_F(HandOverTest, LongestPathsThatFitStillHandOver)

@@ -112,6 +112,43 @@ TEST_F(FileOperation, CollisionsFollowTheFlags)
     }
 }
 
+TEST_F(FileOperation, CollisionsIgnoreTheCaseOfNames)
+{
+    struct Row {
+        const char* label;
+        FILEOP_FLAGS flags;
+        std::vector<const char*> existing; // files already in the staging folder, content "old"
+        const char* copiedTo;              // where the copy lands, or nullptr when nowhere
+    };
+    const Row rows[] = {
+        {"rename on collision, name in upper case", kLauncherFlags, {"C:\\Stage\\VANTREL.EXE"}, "C:\\Stage\\Vantrel (2).exe"},
+        {"rename on collision, numbered name taken in another case", kLauncherFlags,
+         {"C:\\Stage\\vantrel.exe", "C:\\Stage\\VANTREL (2).EXE"}, "C:\\Stage\\Vantrel (3).exe"},
+        {"no confirmation replaces the file in its own case", FOF_NOCONFIRMATION, {"C:\\Stage\\VANTREL.EXE"}, "C:\\Stage\\VANTREL.EXE"},
+        {"nobody to ask: skipped", 0, {"C:\\Stage\\VANTREL.EXE"}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (const char* name : row.existing) {
+            machine.writeFile(name, "old");
+        }
+        Result result = run(FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Stage\\"}, row.flags);
+        EXPECT_EQ(result.code, row.copiedTo ? 0 : ERROR_CANCELLED);
+        if (row.copiedTo) {
+            EXPECT_EQ(machine.readFile(row.copiedTo), "program");
+        }
+        // One host file per Windows name: nothing was written beside an existing name.
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.hostPath("C:\\Stage"))) {
+            (void)entry;
+            ++files;
+        }
+        const bool addedOne = row.copiedTo && row.flags == kLauncherFlags;
+        EXPECT_EQ(files, row.existing.size() + (addedOne ? 1 : 0));
+        std::filesystem::remove_all(machine.hostPath("C:\\Stage"));
+    }
+}
+
 TEST_F(FileOperation, RepeatedCollisionsCountUp)
 {
     for (int i = 0; i < 3; ++i) {

@@ -179,3 +179,97 @@ TEST_F(FileSemantics, SymbolicLinksAreReparsePointsAndGoAsLinks)
 }
 
 } // namespace
+
+namespace {
+
+// A Windows path of exactly `length` characters: two long folders, then a name filling it up.
+std::string pathOfLength(size_t length)
+{
+    const std::string folder = "C:\\" + std::string(120, 'd') + "\\" + std::string(120, 'e');
+    return folder + "\\" + std::string(length - folder.size() - 1, 'n');
+}
+
+struct LongPathRow {
+    const char* label;
+    size_t length;
+    bool folder; // the entry at the path is a folder (else a file); CreateDirectoryA makes it
+    std::function<bool(const char*)> call;
+    bool succeeds;
+};
+
+bool findFirst(const char* path)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path, &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    return true;
+}
+
+} // namespace
+
+TEST(LongPaths, TheAnsiCallsRefuseMaxPathCharactersOrMore)
+{
+    auto deleteFile = [](const char* p) { return DeleteFileA(p) != FALSE; };
+    auto removeFolder = [](const char* p) { return RemoveDirectoryA(p) != FALSE; };
+    auto createFolder = [](const char* p) { return CreateDirectoryA(p, nullptr) != FALSE; };
+    auto attributes = [](const char* p) { return GetFileAttributesA(p) != INVALID_FILE_ATTRIBUTES; };
+    auto openFile = [](const char* p) {
+        HANDLE file = CreateFileA(p, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+    };
+    const LongPathRow rows[] = {
+        {"DeleteFileA, 259 characters", 259, false, deleteFile, true},
+        {"DeleteFileA, 260 characters", 260, false, deleteFile, false},
+        {"DeleteFileA, 304 characters", 304, false, deleteFile, false},
+        {"RemoveDirectoryA, 259 characters", 259, true, removeFolder, true},
+        {"RemoveDirectoryA, 260 characters", 260, true, removeFolder, false},
+        {"GetFileAttributesA, 259 characters", 259, false, attributes, true},
+        {"GetFileAttributesA, 260 characters", 260, false, attributes, false},
+        {"FindFirstFileA, 259 characters", 259, false, findFirst, true},
+        {"FindFirstFileA, 260 characters", 260, false, findFirst, false},
+        {"CreateFileA, 259 characters", 259, false, openFile, true},
+        {"CreateFileA, 260 characters", 260, false, openFile, false},
+        // A new folder keeps room for an 8.3 name below it.
+        {"CreateDirectoryA, 247 characters", 247, true, createFolder, true},
+        {"CreateDirectoryA, 248 characters", 248, true, createFolder, false},
+        {"CreateDirectoryA, 304 characters", 304, true, createFolder, false},
+    };
+    for (const LongPathRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        TestMachine machine;
+        const std::string path = pathOfLength(row.length);
+        const bool creates = row.call.target<decltype(createFolder)>() != nullptr;
+        if (row.folder && !creates) {
+            machine.makeFolder(path);
+        } else if (!row.folder) {
+            machine.writeFile(path, "x");
+        } else {
+            machine.makeFolder(path.substr(0, path.rfind('\\')));
+        }
+        SetLastError(kSentinel);
+        EXPECT_EQ(row.call(path.c_str()), row.succeeds);
+        if (!row.succeeds) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+        }
+    }
+}
+
+TEST(LongPaths, TheRunTimeFindsNothingAtMaxPathCharactersOrMore)
+{
+    TestMachine machine;
+    for (size_t length : {259u, 260u, 304u}) {
+        SCOPED_TRACE(length);
+        const std::string path = pathOfLength(length);
+        machine.writeFile(path, "x");
+        errno = 0;
+        EXPECT_EQ(_access(path.c_str(), 0), length < MAX_PATH ? 0 : -1);
+        EXPECT_EQ(_unlink(path.c_str()), length < MAX_PATH ? 0 : -1);
+        if (length >= MAX_PATH) {
+            EXPECT_EQ(errno, ENOENT);
+            EXPECT_TRUE(machine.exists(path));
+        }
+    }
+}

@@ -148,9 +148,14 @@ TEST_F(Registry, ValuesOfEveryTypeComeBackAsStored)
     const std::string dword("\x2a\x00\x00\x00", 4);
     const Row rows[] = {
         {"string with terminator", REG_SZ, std::string("text\0", 5), std::string("text\0", 5)},
-        {"string without terminator", REG_SZ, "text", std::string("text\0", 5)},
+        {"string without terminator", REG_SZ, "text", "text"},
+        {"eight bytes of text without terminator", REG_SZ, "C:\\Tools", "C:\\Tools"},
+        {"string with an embedded zero", REG_SZ, std::string("ab\0cd\0", 6), std::string("ab\0cd\0", 6)},
+        {"string with two terminators", REG_SZ, std::string("ab\0\0", 4), std::string("ab\0\0", 4)},
+        {"string of no bytes", REG_SZ, "", ""},
         {"expandable string", REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9), std::string("%TEMP%\\x\0", 9)},
         {"multi-string", REG_MULTI_SZ, std::string("a\0bc\0\0", 6), std::string("a\0bc\0\0", 6)},
+        {"multi-string without the closing zero", REG_MULTI_SZ, std::string("a\0bc\0", 5), std::string("a\0bc\0", 5)},
         {"double word", REG_DWORD, dword, dword},
         {"binary with zero bytes", REG_BINARY, std::string("\x00\x01\x00\xff", 4), std::string("\x00\x01\x00\xff", 4)},
         {"empty string", REG_SZ, std::string("\0", 1), std::string("\0", 1)},
@@ -160,8 +165,12 @@ TEST_F(Registry, ValuesOfEveryTypeComeBackAsStored)
         ASSERT_EQ(RegSetValueExA(key, row.label, 0, row.type, reinterpret_cast<const BYTE*>(row.stored.data()),
                                  static_cast<DWORD>(row.stored.size())),
                   ERROR_SUCCESS);
-        char buffer[64] = {};
-        DWORD size = sizeof buffer;
+        DWORD size = kSentinel;
+        ASSERT_EQ(RegQueryValueExA(key, row.label, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+        EXPECT_EQ(size, row.returned.size());
+        // A buffer of exactly the reported size takes the value.
+        char buffer[64];
+        std::memset(buffer, 'X', sizeof buffer);
         DWORD type = kSentinel;
         ASSERT_EQ(RegQueryValueExA(key, row.label, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
         EXPECT_EQ(type, row.type);
@@ -260,6 +269,66 @@ TEST_F(Registry, ANewMachineHoldsWhatTheProgramsRead)
         EXPECT_NE(GetFileAttributesA(data), INVALID_FILE_ATTRIBUTES);
     }
     RegCloseKey(key);
+}
+
+TEST_F(Registry, ClassesRootIsTheMergedViewOfTheMachinesAndTheUsersClasses)
+{
+    HKEY machineOnly = createKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.tdm");
+    setString(machineOnly, "", "Machine.Document");
+    RegCloseKey(machineOnly);
+    HKEY both = createKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.both");
+    setString(both, "", "from the machine");
+    RegCloseKey(both);
+    both = createKey(HKEY_CURRENT_USER, "Software\\Classes\\.both");
+    setString(both, "", "from the user");
+    RegCloseKey(both);
+
+    struct Row {
+        const char* label;
+        const char* subKey;
+        const char* defaultValue; // nullptr: the key is not in the view
+    };
+    const Row rows[] = {
+        {"a machine class shows through", ".tdm", "Machine.Document"},
+        {"the user's class wins", ".BOTH", "from the user"},
+        {"a class nobody has", ".none", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        HKEY key = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(kSentinel));
+        const LSTATUS opened = RegOpenKeyExA(HKEY_CLASSES_ROOT, row.subKey, 0, KEY_READ, &key);
+        EXPECT_EQ(opened, row.defaultValue ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (opened == ERROR_SUCCESS) {
+            char data[64] = {};
+            DWORD size = sizeof data;
+            EXPECT_EQ(RegQueryValueExA(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+            EXPECT_STREQ(data, row.defaultValue);
+            RegCloseKey(key);
+        }
+    }
+
+    // The view lists each class once.
+    std::vector<std::string> names;
+    char name[64];
+    DWORD nameSize = sizeof name;
+    for (DWORD i = 0; RegEnumKeyExA(HKEY_CLASSES_ROOT, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, nameSize = sizeof name) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{".both", ".tdm"}));
+
+    // Writing through the view lands in the machine's classes; deleting through it removes
+    // what the view shows, and the machine's class then shows through.
+    HKEY created = createKey(HKEY_CLASSES_ROOT, ".new\\shell");
+    RegCloseKey(created);
+    EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes\\.new\\shell"));
+    EXPECT_EQ(SHDeleteKeyA(HKEY_CLASSES_ROOT, ".tdm"), ERROR_SUCCESS);
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes\\.tdm"));
+    EXPECT_EQ(SHDeleteKeyA(HKEY_CLASSES_ROOT, ".both"), ERROR_SUCCESS);
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\Classes\\.both"));
+    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, ".both"));
+    EXPECT_NE(SHDeleteKeyA(HKEY_CLASSES_ROOT, ""), ERROR_SUCCESS);
+    EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes"));
 }
 
 TEST_F(Registry, CallsAreTracedWithTheirRootAndResult)

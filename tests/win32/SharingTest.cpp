@@ -1,5 +1,6 @@
-// In-use files: an open without read sharing excludes every other open and any deletion, in
-// this process and across processes; a running program's image cannot be deleted.
+// In-use files: share modes decide which opens, renames and deletions may coexist, in this
+// process and across processes; a running program's image cannot be deleted or written but
+// can be read and renamed.
 #include "support/ChildProcess.h"
 #include "support/TestMachine.h"
 #include "machine/Process.h"
@@ -47,32 +48,100 @@ HANDLE openShared(const char* path, DWORD access, DWORD share)
     return CreateFileA(path, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-// The rule the machine keeps: two opens coexist only when both share reading.
-bool compatible(DWORD firstShare, DWORD secondShare)
+// The platform's rule: a second open coexists with the first only when each one's access
+// (reading, writing, deleting) is shared by the other.
+DWORD sharedFor(DWORD access)
 {
-    return (firstShare & FILE_SHARE_READ) && (secondShare & FILE_SHARE_READ);
+    return ((access & GENERIC_READ) ? FILE_SHARE_READ : 0) | ((access & GENERIC_WRITE) ? FILE_SHARE_WRITE : 0) |
+           ((access & DELETE) ? FILE_SHARE_DELETE : 0);
 }
+
+bool compatible(DWORD firstAccess, DWORD firstShare, DWORD secondAccess, DWORD secondShare)
+{
+    return (sharedFor(secondAccess) & ~firstShare) == 0 && (sharedFor(firstAccess) & ~secondShare) == 0;
+}
+
+constexpr DWORD kAccesses[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE, DELETE, GENERIC_READ | DELETE,
+                               GENERIC_READ | GENERIC_WRITE | DELETE};
 
 TEST(Sharing, SecondOpensFollowTheShareModesOfBoth)
 {
-    TestMachine machine;
+    TestMachine machine(TestMachine::Options{{}, false});
     machine.writeFile("C:\\f.txt", "x");
-    const DWORD shares[] = {0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
-    for (DWORD first : shares) {
-        for (DWORD second : shares) {
-            SCOPED_TRACE(testing::Message() << "first share " << first << ", second share " << second);
-            HANDLE a = openShared("C:\\f.txt", GENERIC_READ, first);
+    // Every access with every share mode, against every other.
+    for (DWORD firstAccess : kAccesses) {
+        for (DWORD first = 0; first <= 7; ++first) {
+            HANDLE a = openShared("C:\\f.txt", firstAccess, first);
             ASSERT_NE(a, INVALID_HANDLE_VALUE);
-            SetLastError(kSentinel);
-            HANDLE b = openShared("C:\\f.txt", GENERIC_READ, second);
-            EXPECT_EQ(b != INVALID_HANDLE_VALUE, compatible(first, second));
-            if (b == INVALID_HANDLE_VALUE) {
-                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-            } else {
-                CloseHandle(b);
+            for (DWORD secondAccess : kAccesses) {
+                for (DWORD second = 0; second <= 7; ++second) {
+                    SCOPED_TRACE(testing::Message() << std::hex << "first access " << firstAccess << " share " << first
+                                                    << ", second access " << secondAccess << " share " << second);
+                    SetLastError(kSentinel);
+                    HANDLE b = openShared("C:\\f.txt", secondAccess, second);
+                    EXPECT_EQ(b != INVALID_HANDLE_VALUE, compatible(firstAccess, first, secondAccess, second));
+                    if (b == INVALID_HANDLE_VALUE) {
+                        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+                    } else {
+                        CloseHandle(b);
+                    }
+                }
             }
             CloseHandle(a);
         }
+    }
+}
+
+TEST(Sharing, RenamesAndDeletionsNeedDeleteSharing)
+{
+    TestMachine machine;
+    for (DWORD share = 0; share <= 7; ++share) {
+        SCOPED_TRACE(testing::Message() << "held with share " << share);
+        machine.writeFile("C:\\held.txt", "x");
+        HANDLE file = openShared("C:\\held.txt", GENERIC_READ, share);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const bool shared = (share & FILE_SHARE_DELETE) != 0;
+
+        SetLastError(kSentinel);
+        EXPECT_EQ(MoveFileA("C:\\held.txt", "C:\\moved.txt"), shared ? TRUE : FALSE);
+        EXPECT_EQ(GetLastError(), shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        const char* current = shared ? "C:\\moved.txt" : "C:\\held.txt";
+
+        SetLastError(kSentinel);
+        EXPECT_EQ(DeleteFileA(current), shared ? TRUE : FALSE);
+        EXPECT_EQ(GetLastError(), shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        CloseHandle(file);
+        DeleteFileA(current);
+        EXPECT_FALSE(machine.exists(current));
+    }
+}
+
+TEST(Sharing, AFileInUseCannotBeReplacedWhateverItShares)
+{
+    TestMachine machine;
+    // No holder at all, then holders with ever more sharing.
+    for (DWORD share : {kSentinel, static_cast<DWORD>(0), static_cast<DWORD>(FILE_SHARE_READ), static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_DELETE),
+                        static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)}) {
+        const bool held = share != kSentinel;
+        SCOPED_TRACE(held ? testing::Message() << "target held with share " << share : testing::Message() << "target not held");
+        machine.writeFile("C:\\target.txt", "old");
+        machine.writeFile("C:\\new.txt", "new");
+        HANDLE holder = held ? openShared("C:\\target.txt", GENERIC_READ, share) : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(holder != INVALID_HANDLE_VALUE, held);
+        SetLastError(kSentinel);
+        EXPECT_EQ(MoveFileExA("C:\\new.txt", "C:\\target.txt", MOVEFILE_REPLACE_EXISTING), held ? FALSE : TRUE);
+        EXPECT_EQ(GetLastError(), held ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : kSentinel);
+        EXPECT_EQ(machine.readFile("C:\\target.txt"), held ? "old" : "new");
+        // Without the flag an existing name is never replaced.
+        machine.writeFile("C:\\new.txt", "newer");
+        SetLastError(kSentinel);
+        EXPECT_FALSE(MoveFileA("C:\\new.txt", "C:\\target.txt"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        if (held) {
+            CloseHandle(holder);
+        }
+        DeleteFileA("C:\\target.txt");
+        DeleteFileA("C:\\new.txt");
     }
 }
 
@@ -114,7 +183,7 @@ TEST(Sharing, AFileHeldByAnotherProcessCannotBeOpenedOrDeleted)
     EXPECT_TRUE(DeleteFileA("C:\\held.txt"));
 }
 
-TEST(Sharing, ARunningProgramsImageCannotBeDeleted)
+TEST(Sharing, ARunningProgramsImageCanBeReadAndRenamedButNotDeletedOrWritten)
 {
     TestMachine machine;
     // A copy of this test program, run from inside the machine as a program would be.
@@ -126,15 +195,32 @@ TEST(Sharing, ARunningProgramsImageCannotBeDeleted)
         ASSERT_EQ(child.readLine(), "ready");
         SetLastError(kSentinel);
         EXPECT_FALSE(DeleteFileA("C:\\prog.exe"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        errno = 0;
+        EXPECT_EQ(_unlink("C:\\prog.exe"), -1);
+        EXPECT_EQ(errno, EACCES);
+        SetLastError(kSentinel);
+        EXPECT_EQ(openShared("C:\\prog.exe", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
+                  INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        // Reading a running program with read sharing is allowed, as on the platform.
+        // Reading a running program with read sharing is allowed, and so is renaming it.
         HANDLE reader = openShared("C:\\prog.exe", GENERIC_READ, FILE_SHARE_READ);
         EXPECT_NE(reader, INVALID_HANDLE_VALUE);
         CloseHandle(reader);
+        EXPECT_TRUE(MoveFileA("C:\\prog.exe", "C:\\renamed.exe"));
+        SetLastError(kSentinel);
+        EXPECT_FALSE(DeleteFileA("C:\\renamed.exe"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        // Replacing it deletes it: refused the same way, and it stays.
+        machine.writeFile("C:\\other.exe", "other");
+        SetLastError(kSentinel);
+        EXPECT_FALSE(MoveFileExA("C:\\other.exe", "C:\\renamed.exe", MOVEFILE_REPLACE_EXISTING));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(machine.exists("C:\\other.exe"));
         child.closeInput();
         EXPECT_EQ(child.wait(), 0);
     }
-    EXPECT_TRUE(DeleteFileA("C:\\prog.exe"));
+    EXPECT_TRUE(DeleteFileA("C:\\renamed.exe"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The native-window operations of the window layer over Qt widgets.
 #include "afx/WindowBridge.h"
 
+#include "afx/qt/HostApplication.h"
+
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
@@ -99,8 +101,7 @@ void NativeWindow::CenterOnScreen()
 
 void NativeWindow::BringToFront()
 {
-    Widget()->raise();
-    Widget()->activateWindow();
+    HostApplication::BringToFront(Widget());
 }
 
 void NativeWindow::DestroyLater()
