@@ -1,7 +1,8 @@
-// The window system beneath the framework, as far as the framework's own code reaches it
-// through this interface: the event loop, the queue that carries calls to the user-interface
-// thread, and the message box a person answers. Each window system implements it in a folder
-// of its own (Qt's is afx/qt/); the build links exactly one.
+// The window system beneath the framework's window layer: the event loop, the queue that
+// carries calls to the user-interface thread, the painting surface, message boxes a person
+// answers, the screen and icons. Together with NativeWindow's operations (WindowBridge.h) it
+// is all the window layer asks of a window system. Each window system implements it in a
+// folder of its own (Qt's is afx/qt/); the build links exactly one.
 #pragma once
 
 #include "win32/Types.h"
