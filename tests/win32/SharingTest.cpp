@@ -1,15 +1,14 @@
 // In-use files: an open without read sharing excludes every other open and any deletion, in
 // this process and across processes; a running program's image cannot be deleted.
-#include "support/ChildProcess.h"
-#include "support/TestMachine.h"
-#include "machine/Process.h"
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -22,9 +21,7 @@ int holdFile(const std::vector<std::string>& args)
                               OPEN_EXISTING, 0, nullptr);
     std::printf("%s\n", file == INVALID_HANDLE_VALUE ? "failed" : "ready");
     std::fflush(stdout);
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
+    waitForEndOfInput();
     return 0;
 }
 const HelperRegistration g_holdFile("hold-file", holdFile);
@@ -32,19 +29,17 @@ const HelperRegistration g_holdFile("hold-file", holdFile);
 // Helper: attaches as a program does at start, says "ready", runs until stdin closes.
 int runAttached(const std::vector<std::string>&)
 {
-    machine::attachProcess();
+    startAsProgram();
     std::printf("ready\n");
     std::fflush(stdout);
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
+    waitForEndOfInput();
     return 0;
 }
 const HelperRegistration g_runAttached("run-attached", runAttached);
 
-HANDLE openShared(const char* path, DWORD access, DWORD share)
+HANDLE openShared(const std::string& path, DWORD access, DWORD share)
 {
-    return CreateFileA(path, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 // The rule the machine keeps: two opens coexist only when both share reading.
@@ -55,86 +50,111 @@ bool compatible(DWORD firstShare, DWORD secondShare)
 
 TEST(Sharing, SecondOpensFollowTheShareModesOfBoth)
 {
-    TestMachine machine;
-    machine.writeFile("C:\\f.txt", "x");
+    Scratch scratch;
+    scratch.writeFile("f.txt", "x");
+    const std::string path = scratch.path("f.txt");
     const DWORD shares[] = {0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
     for (DWORD first : shares) {
         for (DWORD second : shares) {
             SCOPED_TRACE(testing::Message() << "first share " << first << ", second share " << second);
-            HANDLE a = openShared("C:\\f.txt", GENERIC_READ, first);
+            HANDLE a = openShared(path, GENERIC_READ, first);
             ASSERT_NE(a, INVALID_HANDLE_VALUE);
             SetLastError(kSentinel);
-            HANDLE b = openShared("C:\\f.txt", GENERIC_READ, second);
-            EXPECT_EQ(b != INVALID_HANDLE_VALUE, compatible(first, second));
-            if (b == INVALID_HANDLE_VALUE) {
-                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-            } else {
+            HANDLE b = openShared(path, GENERIC_READ, second);
+            const DWORD error = GetLastError();
+            if (b != INVALID_HANDLE_VALUE) {
                 CloseHandle(b);
             }
             CloseHandle(a);
+            const std::string label = "read share " + std::to_string(first) + " then read share " + std::to_string(second);
+            if (!recordCase(label, b != INVALID_HANDLE_VALUE, b == INVALID_HANDLE_VALUE ? error : 0)) {
+                continue;
+            }
+            EXPECT_EQ(b != INVALID_HANDLE_VALUE, compatible(first, second));
+            if (b == INVALID_HANDLE_VALUE) {
+                EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            }
         }
     }
 }
 
 TEST(Sharing, AnOpenFileCannotBeDeletedUntilClosed)
 {
-    TestMachine machine;
-    machine.writeFile("C:\\f.txt", "x");
+    Scratch scratch;
+    scratch.writeFile("f.txt", "x");
+    const std::string path = scratch.path("f.txt");
     for (DWORD share : {0u, static_cast<unsigned>(FILE_SHARE_READ)}) {
         SCOPED_TRACE(testing::Message() << "share " << share);
-        HANDLE file = openShared("C:\\f.txt", GENERIC_READ, share);
+        HANDLE file = openShared(path, GENERIC_READ, share);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA("C:\\f.txt"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        const BOOL deleted = DeleteFileA(path.c_str());
+        const DWORD error = GetLastError();
         errno = 0;
-        EXPECT_EQ(_unlink("C:\\f.txt"), -1);
-        EXPECT_EQ(errno, EACCES);
+        const int unlinked = _unlink(path.c_str());
+        const int unlinkError = errno;
         CloseHandle(file);
+        if (!recordCase("read share " + std::to_string(share), deleted, error, unlinked, unlinkError)) {
+            continue;
+        }
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(unlinked, -1);
+        EXPECT_EQ(unlinkError, EACCES);
     }
-    EXPECT_TRUE(DeleteFileA("C:\\f.txt"));
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 TEST(Sharing, AFileHeldByAnotherProcessCannotBeOpenedOrDeleted)
 {
-    TestMachine machine;
-    machine.writeFile("C:\\held.txt", "x");
+    Scratch scratch;
+    scratch.writeFile("held.txt", "x");
+    const std::string path = scratch.path("held.txt");
     {
-        ChildProcess child = ChildProcess::helper("hold-file", {"C:\\HELD.TXT", "0"});
+        ChildProcess child = scratch.startHelper("hold-file", {scratch.path("HELD.TXT"), "0"});
         ASSERT_EQ(child.readLine(), "ready");
         SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA("C:\\held.txt"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        EXPECT_EQ(openShared("C:\\held.txt", GENERIC_READ, FILE_SHARE_READ), INVALID_HANDLE_VALUE);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        EXPECT_TRUE(machine.exists("C:\\held.txt"));
+        const BOOL deleted = DeleteFileA(path.c_str());
+        const DWORD deleteError = GetLastError();
+        HANDLE opened = openShared(path, GENERIC_READ, FILE_SHARE_READ);
+        const DWORD openError = GetLastError();
+        recordCase("delete and open while held", deleted, deleteError, opened != INVALID_HANDLE_VALUE, openError);
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(deleteError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(opened, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_TRUE(scratch.exists("held.txt"));
         child.closeInput();
         EXPECT_EQ(child.wait(), 0);
     }
-    EXPECT_TRUE(DeleteFileA("C:\\held.txt"));
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 TEST(Sharing, ARunningProgramsImageCannotBeDeleted)
 {
-    TestMachine machine;
-    // A copy of this test program, run from inside the machine as a program would be.
-    std::filesystem::copy_file(ChildProcess::self(), machine.hostPath("C:\\prog.exe"));
-    std::filesystem::permissions(machine.hostPath("C:\\prog.exe"), std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
+    Scratch scratch;
+    // A copy of this test program, run from the scratch folder as a program would be.
+    scratch.copyTestProgram("prog.exe");
+    const std::string path = scratch.path("prog.exe");
     {
-        ChildProcess child = ChildProcess::helper("run-attached", {}, machine.hostPath("C:\\prog.exe"));
+        ChildProcess child = scratch.startHelper("run-attached", {}, "prog.exe");
         ASSERT_EQ(child.readLine(), "ready");
         SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA("C:\\prog.exe"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        const BOOL deleted = DeleteFileA(path.c_str());
+        const DWORD error = GetLastError();
         // Reading a running program with read sharing is allowed, as on the platform.
-        HANDLE reader = openShared("C:\\prog.exe", GENERIC_READ, FILE_SHARE_READ);
-        EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+        HANDLE reader = openShared(path, GENERIC_READ, FILE_SHARE_READ);
+        const bool read = reader != INVALID_HANDLE_VALUE;
         CloseHandle(reader);
         child.closeInput();
         EXPECT_EQ(child.wait(), 0);
+        if (recordCase("delete and read while running", deleted, error, read)) {
+            EXPECT_FALSE(deleted);
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            EXPECT_TRUE(read);
+        }
     }
-    EXPECT_TRUE(DeleteFileA("C:\\prog.exe"));
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 } // namespace
