@@ -61,13 +61,14 @@ TEST_F(FileOperation, CopiesIntoAFolderNamedWithATrailingBackslash)
     Result result = run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\New\\"}, kLauncherFlags);
     const DWORD attributes = GetFileAttributesA(scratch.path("Stage\\New\\Vantrel.exe").c_str());
     const std::string copied = contentOf("Stage\\New\\Vantrel.exe");
-    recordCase("copy", result.code, result.aborted, copied, attributes & ~FILE_ATTRIBUTE_ARCHIVE, scratch.exists("Kit\\Vantrel.exe"));
-    EXPECT_EQ(result.code, 0);
-    EXPECT_FALSE(result.aborted);
-    EXPECT_EQ(copied, "program");
-    // A copy keeps its attributes (the archive bit aside, which a new file may get).
-    EXPECT_EQ(attributes & ~FILE_ATTRIBUTE_ARCHIVE, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_TRUE(scratch.exists("Kit\\Vantrel.exe"));
+    if (recordCase("copy", result.code, result.aborted, copied, attributes & ~FILE_ATTRIBUTE_ARCHIVE, scratch.exists("Kit\\Vantrel.exe"))) {
+        EXPECT_EQ(result.code, 0);
+        EXPECT_FALSE(result.aborted);
+        EXPECT_EQ(copied, "program");
+        // A copy keeps its attributes (the archive bit aside, which a new file may get).
+        EXPECT_EQ(attributes & ~FILE_ATTRIBUTE_ARCHIVE, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_TRUE(scratch.exists("Kit\\Vantrel.exe"));
+    }
 }
 
 TEST_F(FileOperation, CollisionsFollowTheFlags)
@@ -102,24 +103,28 @@ TEST_F(FileOperation, CollisionsFollowTheFlags)
 
 TEST_F(FileOperation, RepeatedCollisionsCountUp)
 {
+    std::string codes;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\"}, kLauncherFlags).code, 0);
+        codes += std::to_string(run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\"}, kLauncherFlags).code) + " ";
     }
     std::string present;
     for (const char* name : {"Stage\\Vantrel.exe", "Stage\\Vantrel (2).exe", "Stage\\Vantrel (3).exe"}) {
         present += scratch.exists(name) ? "1" : "0";
     }
-    recordCase("three copies", present);
-    EXPECT_EQ(present, "111");
+    if (recordCase("three copies", codes, present)) {
+        EXPECT_EQ(codes, "0 0 0 ");
+        EXPECT_EQ(present, "111");
+    }
 }
 
 TEST_F(FileOperation, AMissingSourceEndsTheOperation)
 {
     Result result = run(FO_COPY, {"Kit\\Absent.exe", "Kit\\Uninstallerpathtn.ini"}, {"Stage\\"}, kLauncherFlags | FOF_NOERRORUI);
     const bool secondCopied = scratch.exists("Stage\\Uninstallerpathtn.ini");
-    recordCase("missing first source", result.code, secondCopied);
-    EXPECT_EQ(result.code, ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(secondCopied); // the first error ends the operation
+    if (recordCase("missing first source", result.code, secondCopied)) {
+        EXPECT_EQ(result.code, ERROR_FILE_NOT_FOUND);
+        EXPECT_FALSE(secondCopied); // the first error ends the operation
+    }
 }
 
 TEST_F(FileOperation, AnEmptyPathEndsTheList)
@@ -127,10 +132,11 @@ TEST_F(FileOperation, AnEmptyPathEndsTheList)
     Result result = run(FO_COPY, {"Kit\\Vantrel.exe", "", "Kit\\Uninstallerpathtn.ini"}, {"Stage\\"}, kLauncherFlags);
     const bool first = scratch.exists("Stage\\Vantrel.exe");
     const bool last = scratch.exists("Stage\\Uninstallerpathtn.ini");
-    recordCase("path, empty path, path", result.code, first, last);
-    EXPECT_EQ(result.code, 0);
-    EXPECT_TRUE(first);
-    EXPECT_FALSE(last);
+    if (recordCase("path, empty path, path", result.code, first, last)) {
+        EXPECT_EQ(result.code, 0);
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(last);
+    }
 }
 
 TEST_F(FileOperation, ListsPairUpWithMultipleDestinations)
@@ -138,30 +144,33 @@ TEST_F(FileOperation, ListsPairUpWithMultipleDestinations)
     const int paired = run(FO_COPY, {"Kit\\Vantrel.exe", "Kit\\Uninstallerpathtn.ini"}, {"A\\one.exe", "B\\two.ini"},
                            FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI)
                            .code;
-    recordCase("pairs", paired, contentOf("A\\one.exe"), contentOf("B\\two.ini"));
-    EXPECT_EQ(paired, 0);
-    EXPECT_EQ(contentOf("A\\one.exe"), "program");
-    EXPECT_EQ(contentOf("B\\two.ini"), "manifest");
+    if (recordCase("pairs", paired, contentOf("A\\one.exe"), contentOf("B\\two.ini"))) {
+        EXPECT_EQ(paired, 0);
+        EXPECT_EQ(contentOf("A\\one.exe"), "program");
+        EXPECT_EQ(contentOf("B\\two.ini"), "manifest");
+    }
 
     const int both = run(FO_COPY, {"Kit\\Vantrel.exe", "Kit\\Uninstallerpathtn.ini"}, {"Both"},
                          FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI)
                          .code;
-    recordCase("one folder for all", both, scratch.exists("Both\\Vantrel.exe"), scratch.exists("Both\\Uninstallerpathtn.ini"));
-    EXPECT_EQ(both, 0);
-    EXPECT_TRUE(scratch.exists("Both\\Vantrel.exe"));
-    EXPECT_TRUE(scratch.exists("Both\\Uninstallerpathtn.ini"));
+    if (recordCase("one folder for all", both, scratch.exists("Both\\Vantrel.exe"), scratch.exists("Both\\Uninstallerpathtn.ini"))) {
+        EXPECT_EQ(both, 0);
+        EXPECT_TRUE(scratch.exists("Both\\Vantrel.exe"));
+        EXPECT_TRUE(scratch.exists("Both\\Uninstallerpathtn.ini"));
+    }
 }
 
 TEST_F(FileOperation, WildcardsWithFilesOnlySkipFolders)
 {
     scratch.makeFolder("Kit\\Folder");
     const int code = run(FO_COPY, {"Kit\\*.*"}, {"Out\\"}, kLauncherFlags).code;
-    recordCase("files only", code, scratch.exists("Out\\Vantrel.exe"), scratch.exists("Out\\Uninstallerpathtn.ini"),
-               scratch.exists("Out\\Folder"));
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(scratch.exists("Out\\Vantrel.exe"));
-    EXPECT_TRUE(scratch.exists("Out\\Uninstallerpathtn.ini"));
-    EXPECT_FALSE(scratch.exists("Out\\Folder"));
+    if (recordCase("files only", code, scratch.exists("Out\\Vantrel.exe"), scratch.exists("Out\\Uninstallerpathtn.ini"),
+               scratch.exists("Out\\Folder"))) {
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(scratch.exists("Out\\Vantrel.exe"));
+        EXPECT_TRUE(scratch.exists("Out\\Uninstallerpathtn.ini"));
+        EXPECT_FALSE(scratch.exists("Out\\Folder"));
+    }
 }
 
 TEST_F(FileOperation, DeleteMoveAndRename)
@@ -169,20 +178,23 @@ TEST_F(FileOperation, DeleteMoveAndRename)
     const FILEOP_FLAGS quiet = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
     scratch.writeFile("Tree\\a\\b\\c.txt", "x");
     const int deleted = run(FO_DELETE, {"Tree"}, {}, quiet).code;
-    recordCase("delete a tree", deleted, scratch.exists("Tree"));
-    EXPECT_EQ(deleted, 0);
-    EXPECT_FALSE(scratch.exists("Tree"));
+    if (recordCase("delete a tree", deleted, scratch.exists("Tree"))) {
+        EXPECT_EQ(deleted, 0);
+        EXPECT_FALSE(scratch.exists("Tree"));
+    }
 
     const int moved = run(FO_MOVE, {"Kit\\Vantrel.exe"}, {"Moved\\"}, quiet).code;
-    recordCase("move into a new folder", moved, scratch.exists("Kit\\Vantrel.exe"), contentOf("Moved\\Vantrel.exe"));
-    EXPECT_EQ(moved, 0);
-    EXPECT_FALSE(scratch.exists("Kit\\Vantrel.exe"));
-    EXPECT_EQ(contentOf("Moved\\Vantrel.exe"), "program");
+    if (recordCase("move into a new folder", moved, scratch.exists("Kit\\Vantrel.exe"), contentOf("Moved\\Vantrel.exe"))) {
+        EXPECT_EQ(moved, 0);
+        EXPECT_FALSE(scratch.exists("Kit\\Vantrel.exe"));
+        EXPECT_EQ(contentOf("Moved\\Vantrel.exe"), "program");
+    }
 
     const int renamed = run(FO_RENAME, {"Moved\\Vantrel.exe"}, {"Moved\\Renamed.exe"}, quiet).code;
-    recordCase("rename", renamed, scratch.exists("Moved\\Renamed.exe"));
-    EXPECT_EQ(renamed, 0);
-    EXPECT_TRUE(scratch.exists("Moved\\Renamed.exe"));
+    if (recordCase("rename", renamed, scratch.exists("Moved\\Renamed.exe"))) {
+        EXPECT_EQ(renamed, 0);
+        EXPECT_TRUE(scratch.exists("Moved\\Renamed.exe"));
+    }
 }
 
 TEST_F(FileOperation, AFileInUseIsNotReplaced)

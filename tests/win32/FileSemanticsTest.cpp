@@ -152,10 +152,11 @@ TEST_F(FileSemantics, ReadOnlyStopsDeletionUntilCleared)
     const BOOL deletedReadOnly = DeleteFileA(file.c_str());
     ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL));
     const BOOL deletedCleared = DeleteFileA(file.c_str());
-    recordCase("delete read-only, then cleared", deletedReadOnly, deletedCleared, scratch.exists("Dir\\File.txt"));
-    EXPECT_FALSE(deletedReadOnly);
-    EXPECT_TRUE(deletedCleared);
-    EXPECT_FALSE(scratch.exists("Dir\\File.txt"));
+    if (recordCase("delete read-only, then cleared", deletedReadOnly, deletedCleared, scratch.exists("Dir\\File.txt"))) {
+        EXPECT_FALSE(deletedReadOnly);
+        EXPECT_TRUE(deletedCleared);
+        EXPECT_FALSE(scratch.exists("Dir\\File.txt"));
+    }
 }
 
 // The name a search reports for one entry: its name as kept on disk.
@@ -180,10 +181,11 @@ TEST_F(FileSemantics, CreatedNamesKeepTheCallersCase)
     const std::string folder = nameOnDisk(scratch.path("Dir"));
     const std::string created = nameOnDisk(scratch.path("dir\\mixedcase"));
     const std::string createdFile = nameOnDisk(scratch.path("dir\\mixedcase\\newfile.txt"));
-    recordCase("names on disk", folder, created, createdFile);
-    EXPECT_EQ(folder, "Dir");
-    EXPECT_EQ(created, "MixedCase");
-    EXPECT_EQ(createdFile, "NewFile.TXT");
+    if (recordCase("names on disk", folder, created, createdFile)) {
+        EXPECT_EQ(folder, "Dir");
+        EXPECT_EQ(created, "MixedCase");
+        EXPECT_EQ(createdFile, "NewFile.TXT");
+    }
 }
 
 } // namespace

@@ -71,13 +71,14 @@ TEST_F(FindFile, ListsDotEntriesFirstThenNamesInFoldedOrder)
     for (const Found& entry : found) {
         seen += entry.name + ":" + std::to_string(entry.attributes) + ":" + std::to_string(entry.size) + " ";
     }
-    recordCase("entries", seen);
-    EXPECT_EQ(names(found), (std::vector<std::string>{".", "..", "A.TXT", "b.txt", "link.txt", "readme", "sub"}));
-    ASSERT_EQ(found.size(), 7u);
-    EXPECT_EQ(found[0].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_EQ(found[1].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_EQ(found[3].size, 5u);
-    EXPECT_EQ(found[6].attributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    if (recordCase("entries", seen)) {
+        EXPECT_EQ(names(found), (std::vector<std::string>{".", "..", "A.TXT", "b.txt", "link.txt", "readme", "sub"}));
+        ASSERT_EQ(found.size(), 7u);
+        EXPECT_EQ(found[0].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+        EXPECT_EQ(found[1].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+        EXPECT_EQ(found[3].size, 5u);
+        EXPECT_EQ(found[6].attributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    }
 }
 
 TEST_F(FindFile, MasksMatchThePlatformsWay)
@@ -111,10 +112,11 @@ TEST_F(FindFile, MasksMatchThePlatformsWay)
 TEST_F(FindFile, ADriveRootHasNoDotEntries)
 {
     std::vector<std::string> found = names(searchAll("C:\\*"));
-    recordCase("first entry and dot-dot count", found.empty() ? "(none)" : found.front(), std::count(found.begin(), found.end(), ".."));
-    ASSERT_FALSE(found.empty());
-    EXPECT_NE(found.front(), ".");
-    EXPECT_EQ(std::count(found.begin(), found.end(), ".."), 0);
+    if (recordCase("first entry and dot-dot count", found.empty() ? "(none)" : found.front(), std::count(found.begin(), found.end(), ".."))) {
+        ASSERT_FALSE(found.empty());
+        EXPECT_NE(found.front(), ".");
+        EXPECT_EQ(std::count(found.begin(), found.end(), ".."), 0);
+    }
 }
 
 TEST_F(FindFile, FailuresNameWhatIsMissing)

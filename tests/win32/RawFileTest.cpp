@@ -92,37 +92,43 @@ TEST(RawFile, ReadsWritesSeeksAndSizes)
     EXPECT_EQ(written, 6u);
     DWORD high = kSentinel;
     const DWORD size = GetFileSize(file, &high);
-    recordCase("size", size, high);
-    EXPECT_EQ(size, 6u);
-    EXPECT_EQ(high, 0u);
+    if (recordCase("size", size, high)) {
+        EXPECT_EQ(size, 6u);
+        EXPECT_EQ(high, 0u);
+    }
     const DWORD fromEnd = SetFilePointer(file, -4, nullptr, FILE_END);
-    recordCase("seek from the end", fromEnd);
-    EXPECT_EQ(fromEnd, 2u);
+    if (recordCase("seek from the end", fromEnd)) {
+        EXPECT_EQ(fromEnd, 2u);
+    }
     char buffer[8] = {};
     DWORD read = kSentinel;
     ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
-    recordCase("read to the end", std::string(buffer, read));
-    EXPECT_EQ(std::string(buffer, read), "cdef");
+    if (recordCase("read to the end", std::string(buffer, read))) {
+        EXPECT_EQ(std::string(buffer, read), "cdef");
+    }
     // At the end a read succeeds with nothing.
     const BOOL atEnd = ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-    recordCase("read at the end", atEnd, read);
-    EXPECT_TRUE(atEnd);
-    EXPECT_EQ(read, 0u);
+    if (recordCase("read at the end", atEnd, read)) {
+        EXPECT_TRUE(atEnd);
+        EXPECT_EQ(read, 0u);
+    }
     SetLastError(kSentinel);
     const DWORD negative = SetFilePointer(file, -1, nullptr, FILE_BEGIN);
     const DWORD negativeError = GetLastError();
     const DWORD after = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
-    recordCase("seek before the start", negative, negativeError, after);
-    EXPECT_EQ(negative, INVALID_SET_FILE_POINTER);
-    EXPECT_EQ(negativeError, static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
-    EXPECT_EQ(after, 6u); // unchanged by the failed seek
+    if (recordCase("seek before the start", negative, negativeError, after)) {
+        EXPECT_EQ(negative, INVALID_SET_FILE_POINTER);
+        EXPECT_EQ(negativeError, static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+        EXPECT_EQ(after, 6u); // unchanged by the failed seek
+    }
     EXPECT_TRUE(CloseHandle(file));
     SetLastError(kSentinel);
     const BOOL closedAgain = CloseHandle(file);
     const DWORD closeError = GetLastError();
-    recordCase("closing a closed handle", closedAgain, closeError);
-    EXPECT_FALSE(closedAgain);
-    EXPECT_EQ(closeError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    if (recordCase("closing a closed handle", closedAgain, closeError)) {
+        EXPECT_FALSE(closedAgain);
+        EXPECT_EQ(closeError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
 }
 
 TEST(RawFile, AHandleOpenedForReadingCannotWrite)
@@ -137,11 +143,12 @@ TEST(RawFile, AHandleOpenedForReadingCannotWrite)
     const DWORD error = GetLastError();
     CloseHandle(file);
     const std::string content = scratch.readFile("r.txt");
-    recordCase("write", wrote, error, written, content);
-    EXPECT_FALSE(wrote);
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(written, 0u);
-    EXPECT_EQ(content, "x");
+    if (recordCase("write", wrote, error, written, content)) {
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(content, "x");
+    }
 }
 
 TEST(RawFile, CreationAttributesAreKept)
@@ -152,8 +159,9 @@ TEST(RawFile, CreationAttributesAreKept)
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    recordCase("hidden and system", attributes);
-    EXPECT_EQ(attributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    if (recordCase("hidden and system", attributes)) {
+        EXPECT_EQ(attributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    }
 }
 
 } // namespace

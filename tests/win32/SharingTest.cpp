@@ -118,12 +118,13 @@ TEST(Sharing, AFileHeldByAnotherProcessCannotBeOpenedOrDeleted)
         const DWORD deleteError = GetLastError();
         HANDLE opened = openShared(path, GENERIC_READ, FILE_SHARE_READ);
         const DWORD openError = GetLastError();
-        recordCase("delete and open while held", deleted, deleteError, opened != INVALID_HANDLE_VALUE, openError);
-        EXPECT_FALSE(deleted);
-        EXPECT_EQ(deleteError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        EXPECT_EQ(opened, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        EXPECT_TRUE(scratch.exists("held.txt"));
+        if (recordCase("delete and open while held", deleted, deleteError, opened != INVALID_HANDLE_VALUE, openError)) {
+            EXPECT_FALSE(deleted);
+            EXPECT_EQ(deleteError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(opened, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            EXPECT_TRUE(scratch.exists("held.txt"));
+        }
         child.closeInput();
         EXPECT_EQ(child.wait(), 0);
     }

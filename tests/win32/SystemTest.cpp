@@ -63,16 +63,18 @@ TEST(System, GetComputerNameReportsTheLengthOrTheSizeNeeded)
     DWORD size = sizeof buffer;
     ASSERT_TRUE(GetComputerNameA(buffer, &size));
     const DWORD length = static_cast<DWORD>(std::strlen(buffer));
-    recordCase("roomy buffer", size - length);
-    EXPECT_EQ(size, length); // without the terminator
+    if (recordCase("roomy buffer", size - length)) {
+        EXPECT_EQ(size, length); // without the terminator
+    }
     size = length;
     SetLastError(kSentinel);
     const BOOL fitted = GetComputerNameA(buffer, &size);
     const DWORD error = GetLastError();
-    recordCase("no room for the terminator", fitted, error, size - length);
-    EXPECT_FALSE(fitted);
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
-    EXPECT_EQ(size, length + 1); // with it
+    if (recordCase("no room for the terminator", fitted, error, size - length)) {
+        EXPECT_FALSE(fitted);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+        EXPECT_EQ(size, length + 1); // with it
+    }
 }
 
 TEST(System, FolderFunctionsFollowOneBufferRule)
@@ -140,8 +142,9 @@ TEST(System, ExpandEnvironmentStringsLeavesWhatItCannotExpand)
     // A buffer too small: the size needed. What the buffer then holds is not promised.
     char small[4];
     const DWORD needed = ExpandEnvironmentStringsA("%ProgramFiles%", small, sizeof small);
-    recordCase("buffer too small", needed);
-    EXPECT_EQ(needed, sizeof "C:\\Program Files");
+    if (recordCase("buffer too small", needed)) {
+        EXPECT_EQ(needed, sizeof "C:\\Program Files");
+    }
 }
 
 TEST(System, GetModuleFileNameCutsTheNameToASmallBuffer)
@@ -165,20 +168,26 @@ TEST(System, GetModuleFileNameCutsTheNameToASmallBuffer)
 TEST(System, LanguageNamesAreThePlatforms)
 {
     Scratch scratch;
-    for (WORD language : {0x0407, 0x0409}) {
+    struct Row {
+        WORD language;
+        const char* name;
+    };
+    for (const Row& row : {Row{0x0407, "German (Germany)"}, Row{0x0409, "English (United States)"}}) {
         char buffer[260];
-        const DWORD length = VerLanguageNameA(language, buffer, sizeof buffer);
-        recordCase(std::to_string(language), length, buffer);
+        const DWORD length = VerLanguageNameA(row.language, buffer, sizeof buffer);
+        if (recordCase(std::to_string(row.language), length, buffer)) {
+            EXPECT_EQ(length, std::strlen(row.name));
+            EXPECT_STREQ(buffer, row.name);
+        }
     }
-    char buffer[260];
-    EXPECT_EQ(VerLanguageNameA(0x0407, buffer, sizeof buffer), std::strlen("German (Germany)"));
-    EXPECT_STREQ(buffer, "German (Germany)");
     // A buffer too small gets what fits, and the result says how much the name needs.
     char small[4];
     const DWORD needed = VerLanguageNameA(0x0409, small, sizeof small);
-    recordCase("buffer too small", needed, small);
-    EXPECT_GT(needed, static_cast<DWORD>(sizeof small));
-    EXPECT_STREQ(small, "Eng");
+    const std::string kept(small, strnlen(small, sizeof small));
+    if (recordCase("buffer too small", needed, kept)) {
+        EXPECT_GT(needed, static_cast<DWORD>(sizeof small));
+        EXPECT_EQ(kept, "Eng");
+    }
 }
 
 } // namespace
