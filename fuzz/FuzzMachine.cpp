@@ -1,6 +1,5 @@
 #include "FuzzMachine.h"
 
-#include "afx/Testing.h"
 #include "machine/Machine.h"
 
 #include <cstdio>
@@ -40,10 +39,8 @@ void UseFreshMachine(unsigned codePage)
         std::abort();
     }
     ::setenv("VANTREL_MACHINE", g_root.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("VANTREL_OPENER", "none", 1);
     std::filesystem::create_directories(g_root / "drive_c" / "Kit");
-    afx::testing::EnsureApplication();
 }
 
 const char* WriteManifest(std::string_view bytes)

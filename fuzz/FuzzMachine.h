@@ -9,9 +9,8 @@
 
 namespace fuzz {
 
-// Creates the machine with the given ANSI code page and makes it current; also starts the
-// framework's application (offscreen) for readers that need one. Call once, from
-// LLVMFuzzerInitialize.
+// Creates the machine with the given ANSI code page and makes it current. Call once, from
+// LLVMFuzzerInitialize; a reader that needs windows starts the application itself.
 void UseFreshMachine(unsigned codePage);
 
 // Writes the bytes as the wizard's manifest, C:\Kit\Uninstallerpathtn.ini, and returns that

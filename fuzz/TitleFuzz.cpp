@@ -6,8 +6,10 @@
 #include "ManifestRules.h"
 #include "VantrelDlg.h"
 
+#include "afx/Testing.h"
 #include "win32/Windows.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -48,6 +50,8 @@ void SetProgramFilesValue(std::string_view data)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::UseFreshMachine(FUZZ_CODE_PAGE);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    afx::testing::EnsureApplication();
     g_pDlg = new CVantrelDlg;
     return 0;
 }

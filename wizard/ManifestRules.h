@@ -5,7 +5,9 @@
 // Every scan returns FALSE when the manifest could not be opened; it then reads nothing.
 #pragma once
 
-#include "afx/Afx.h"
+#include "afx/core/StdioFile.h"
+#include "afx/core/String.h"
+#include "win32/Types.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 // system-menu text (101), the program icon (128), the version information and the
 // application manifest. The icon is drawn at build time by vantrel-resgen (tools/resgen); see
 // launcher/CMakeLists.txt for its colour and glyph.
-#include "afx/Resources.h"
+#include "afx/core/Resources.h"
 #include "afx/WinUser.h"
 
 #include "../resource.h"

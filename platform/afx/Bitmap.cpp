@@ -3,7 +3,7 @@
 #include "afx/GdiTable.h"
 #include "afx/GdiWrappers.h"
 #include "afx/ImageCodec.h"
-#include "afx/Resources.h"
+#include "afx/core/Resources.h"
 #include "afx/WinUser.h"
 #include "win32/Errors.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "afx/MessageMap.h"
-#include "afx/Object.h"
+#include "afx/core/Object.h"
 
 class CCmdTarget : public CObject {
 public:

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "afx/Geometry.h"
-#include "afx/Object.h"
-#include "afx/String.h"
+#include "afx/core/Object.h"
+#include "afx/core/String.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "afx/DataExchange.h"
 
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 #include "afx/Wnd.h"
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)

@@ -1,7 +1,7 @@
 // CDataExchange and the DDX_ functions: binding dialog controls to member objects.
 #pragma once
 
-#include "afx/String.h"
+#include "afx/core/String.h"
 #include "win32/Types.h"
 
 class CWnd;

@@ -1,9 +1,9 @@
 #include "afx/Dialog.h"
 
 #include "afx/DialogWindow.h"
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 #include "afx/ModalStack.h"
-#include "afx/Resources.h"
+#include "afx/core/Resources.h"
 #include "afx/WinApp.h"
 
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // the close box and the default processing of a dialog (WM_CLOSE becomes IDCANCEL).
 #pragma once
 
-#include "afx/Resources.h"
+#include "afx/core/Resources.h"
 #include "afx/WindowBridge.h"
 
 #include <QWidget>

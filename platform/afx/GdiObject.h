@@ -3,7 +3,7 @@
 // are checked on every use, so a deleted handle is simply ignored by a device context.
 #pragma once
 
-#include "afx/Object.h"
+#include "afx/core/Object.h"
 #include "win32/Types.h"
 
 class CGdiObject : public CObject {

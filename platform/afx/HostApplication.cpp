@@ -2,7 +2,9 @@
 
 #include "afx/GdiTable.h"
 #include "afx/UiThread.h"
+#include "afx/WinApp.h"
 #include "afx/WinUser.h"
+#include "afx/core/Exceptions.h"
 #include "win32/Shell.h"
 
 #include <QPalette>
@@ -23,6 +25,11 @@ bool HasEnv(const char* name)
 void ShowFileOperationError(HWND owner, LPCSTR title, LPCSTR message)
 {
     MessageBoxA(owner, message, title, MB_OK | MB_ICONERROR);
+}
+
+int ShowExceptionReport(LPCSTR text, UINT type)
+{
+    return AfxMessageBox(text, type);
 }
 
 }  // namespace
@@ -87,6 +94,7 @@ void HostApplication::Install()
     QApplication::setQuitOnLastWindowClosed(false);
     UiThread::Attach();
     SetFileOperationErrorSink(&ShowFileOperationError);
+    AfxSetExceptionReportSink(&ShowExceptionReport);
 }
 
 }  // namespace afx

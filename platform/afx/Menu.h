@@ -4,8 +4,8 @@
 // "&Close" (SC_MOVE, SC_CLOSE); programs append their own items after them.
 #pragma once
 
-#include "afx/Object.h"
-#include "afx/String.h"
+#include "afx/core/Object.h"
+#include "afx/core/String.h"
 #include "afx/WinUser.h"
 
 #include <memory>

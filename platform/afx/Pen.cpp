@@ -1,6 +1,6 @@
 #include "afx/Pen.h"
 
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 #include "afx/GdiTable.h"
 #include "afx/GdiWrappers.h"
 

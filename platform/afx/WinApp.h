@@ -4,7 +4,7 @@
 // dialog program), after every worker thread has finished.
 #pragma once
 
-#include "afx/String.h"
+#include "afx/core/String.h"
 #include "afx/WinThread.h"
 
 class CWinApp : public CWinThread {

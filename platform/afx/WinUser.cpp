@@ -3,7 +3,7 @@
 #include "afx/GdiTable.h"
 #include "afx/ImageCodec.h"
 #include "afx/MessageBoxes.h"
-#include "afx/Resources.h"
+#include "afx/core/Resources.h"
 #include "afx/UiThread.h"
 #include "afx/WindowBridge.h"
 #include "win32/Errors.h"

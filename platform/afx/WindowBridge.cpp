@@ -1,7 +1,7 @@
 #include "afx/WindowBridge.h"
 
 #include "afx/DC.h"
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 #include "afx/GdiTable.h"
 #include "afx/Menu.h"
 #include "afx/MenuData.h"

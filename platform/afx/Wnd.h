@@ -18,7 +18,7 @@
 #pragma once
 
 #include "afx/CmdTarget.h"
-#include "afx/String.h"
+#include "afx/core/String.h"
 #include "afx/WinUser.h"
 
 class CDC;

@@ -4,6 +4,7 @@
 #include "ManifestRules.h"
 
 #include "support/TestMachine.h"
+#include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 

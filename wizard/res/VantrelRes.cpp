@@ -2,7 +2,7 @@
 // (101), the program icon (128), the banner (129), the version information and the
 // application manifest. The icon and the banner are drawn at build time by vantrel-resgen
 // (tools/resgen); see wizard/CMakeLists.txt for the colour and glyph.
-#include "afx/Resources.h"
+#include "afx/core/Resources.h"
 #include "afx/WinUser.h"
 
 #include "../resource.h"

@@ -1,5 +1,5 @@
-#include "afx/Exceptions.h"
-#include "afx/StdioFile.h"
+#include "afx/core/Exceptions.h"
+#include "afx/core/StdioFile.h"
 #include "support/TestMachine.h"
 #include "win32/Errors.h"
 

@@ -1,5 +1,5 @@
-#include "afx/Exceptions.h"
-#include "afx/StringList.h"
+#include "afx/core/Exceptions.h"
+#include "afx/core/StringList.h"
 
 #include <gtest/gtest.h>
 

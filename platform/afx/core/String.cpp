@@ -1,7 +1,7 @@
-#include "afx/String.h"
+#include "afx/core/String.h"
 
-#include "afx/Exceptions.h"
-#include "afx/Resources.h"
+#include "afx/core/Exceptions.h"
+#include "afx/core/Resources.h"
 
 #include <algorithm>
 #include <cctype>

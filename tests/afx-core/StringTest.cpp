@@ -1,4 +1,4 @@
-#include "afx/String.h"
+#include "afx/core/String.h"
 
 #include <gtest/gtest.h>
 

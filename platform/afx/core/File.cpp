@@ -1,6 +1,6 @@
-#include "afx/File.h"
+#include "afx/core/File.h"
 
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 #include "win32/Errors.h"
 #include "win32/Files.h"
 

@@ -1,6 +1,6 @@
-#include "afx/StringList.h"
+#include "afx/core/StringList.h"
 
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 
 #include <new>
 

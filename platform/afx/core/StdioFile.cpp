@@ -1,6 +1,6 @@
-#include "afx/StdioFile.h"
+#include "afx/core/StdioFile.h"
 
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // open of the same file, here or in another process, fails with a sharing violation.
 #pragma once
 
-#include "afx/Object.h"
-#include "afx/String.h"
+#include "afx/core/Object.h"
+#include "afx/core/String.h"
 
 #include <cstdint>
 

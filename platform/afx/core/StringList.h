@@ -7,8 +7,8 @@
 // Nodes are allocated nBlockSize at a time; running out of memory throws CMemoryException*.
 #pragma once
 
-#include "afx/Object.h"
-#include "afx/String.h"
+#include "afx/core/Object.h"
+#include "afx/core/String.h"
 
 #include <memory>
 #include <vector>

@@ -6,10 +6,11 @@
 //
 // An exception that leaves a message handler is reported by the framework with a message box
 // (the error text of the exception) and the message's default result; the program goes on.
+// The box is the window layer's: this file knows only the report sink it installs.
 #pragma once
 
-#include "afx/Object.h"
-#include "afx/String.h"
+#include "afx/core/Object.h"
+#include "afx/core/String.h"
 
 class CException : public CObject {
 public:
@@ -17,7 +18,8 @@ public:
     // Frees a heap exception (every exception the framework throws is one).
     void Delete();
     virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
-    // Shows the error text in a message box; returns the box's answer.
+    // Hands the error text to the report sink (a message box once the window layer is up);
+    // returns its answer.
     virtual int ReportError(UINT nType = 0x30 /* MB_ICONEXCLAMATION */, UINT nMessageID = 0);
 
 protected:
@@ -75,6 +77,12 @@ public:
 };
 
 class CUserException : public CException {};
+
+// Where ReportError sends the error text: the window layer installs a sink that shows a
+// message box of type `nType` and returns the answer. Without a sink the text goes to
+// standard error and the answer is 0, as for a box that could not be shown.
+using ExceptionReportSink = int (*)(LPCSTR lpszText, UINT nType);
+void AfxSetExceptionReportSink(ExceptionReportSink sink);
 
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowResourceException();

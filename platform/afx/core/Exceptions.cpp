@@ -1,12 +1,15 @@
-#include "afx/Exceptions.h"
+#include "afx/core/Exceptions.h"
 
-#include "afx/WinApp.h"
 #include "win32/Errors.h"
 
+#include <atomic>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 namespace {
+
+std::atomic<ExceptionReportSink> g_reportSink{nullptr};
 
 BOOL CopyMessage(const std::string& text, LPTSTR buffer, UINT size)
 {
@@ -62,7 +65,17 @@ int CException::ReportError(UINT nType, UINT nMessageID)
     if (!GetErrorMessage(text, sizeof text)) {
         std::strcpy(text, "An unexpected error occurred.");
     }
-    return AfxMessageBox(text, nType);
+    const ExceptionReportSink sink = g_reportSink.load();
+    if (sink == nullptr) {
+        std::cerr << text << std::endl;
+        return 0;
+    }
+    return sink(text, nType);
+}
+
+void AfxSetExceptionReportSink(ExceptionReportSink sink)
+{
+    g_reportSink.store(sink);
 }
 
 BOOL CMemoryException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const

@@ -7,7 +7,7 @@
 // error raises CFileException*.
 #pragma once
 
-#include "afx/File.h"
+#include "afx/core/File.h"
 
 #include <vector>
 

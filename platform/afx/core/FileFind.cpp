@@ -1,4 +1,4 @@
-#include "afx/FileFind.h"
+#include "afx/core/FileFind.h"
 
 #include "win32/Errors.h"
 

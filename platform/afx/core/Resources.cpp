@@ -1,4 +1,4 @@
-#include "afx/Resources.h"
+#include "afx/core/Resources.h"
 
 #include <map>
 #include <mutex>

@@ -11,8 +11,8 @@
 //     }
 #pragma once
 
-#include "afx/Object.h"
-#include "afx/String.h"
+#include "afx/core/Object.h"
+#include "afx/core/String.h"
 #include "win32/Files.h"
 
 #include <cstdint>
