@@ -32,6 +32,7 @@ windows: bootstrap
 test-windows: build windows
 	rm -rf $(BUILD)/tests/parity build/windows/tests/conformance/windows/parity
 	$(BUILD)/tests/test_win32 --gtest_brief=1
+	$(BUILD)/tests/test_afx-core --gtest_brief=1
 	xvfb-run -a ctest --preset windows -j $(JOBS)
 
 demo: build
