@@ -26,6 +26,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "vantrel-bench-XXXXXX").string();
         m_root = ::mkdtemp(pattern.data());
         ::unsetenv("VANTREL_TRACE");
+        (void)machine::Machine::create(m_root / "machine");
         m_machine = *machine::Machine::useFolder(m_root / "machine");
     }
     ~ScratchMachine()

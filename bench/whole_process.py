@@ -8,8 +8,10 @@
   startup   Vantrel.exe from start to its welcome page shown and closed, against a minimal Qt
             program that shows one dialog and ends once it is painted.
   scale     the run's time with 1,000, 10,000 and 100,000 file entries.
+  longline  a manifest of one 10 MB line (the product name): the whole run's time and the
+            wizard's peak memory, against the line's own size.
 
-Usage: bench/whole_process.py BUILD-FOLDER [removal|pacing|startup|scale ...]
+Usage: bench/whole_process.py BUILD-FOLDER [removal|pacing|startup|scale|longline ...]
 Every figure is the median of a few runs; BENCH_RUNS changes how many.
 """
 import os
@@ -222,8 +224,27 @@ def scale():
               f"x{seconds / base_seconds:.1f} for x{entries // base_entries} entries")
 
 
+def longline():
+    line_bytes = 10 * 1024 * 1024
+
+    def make():
+        layout = Layout(1, 1, 0, 0)
+        with open(os.path.join(layout.kit, "Uninstallerpathtn.ini"), "wb") as out:
+            out.write(b"a" * line_bytes)
+        return layout
+
+    runs = median_of(make, lambda l: l.run_wizard(RUN_SCRIPT, 0))
+    normal = median_of(lambda: Layout(1, 1, 0, 0), lambda l: l.run_wizard(RUN_SCRIPT, 0))
+    seconds = statistics.median(r[0] for r in runs)
+    peak_mb = max(r[1] for r in runs) / 1024
+    normal_mb = max(r[1] for r in normal) / 1024
+    print(f"longline: one {line_bytes // (1024 * 1024)} MB line, run {seconds:.2f} s, peak memory {peak_mb:.1f} MB "
+          f"({normal_mb:.1f} MB for a one-entry manifest), {peak_mb * 1024 * 1024 / line_bytes:.1f} times the line "
+          f"(budget 5)")
+
+
 if __name__ == "__main__":
-    chosen = sys.argv[2:] or ["startup", "pacing", "removal", "scale"]
+    chosen = sys.argv[2:] or ["startup", "pacing", "removal", "scale", "longline"]
     for name in chosen:
         globals()[name]()
         sys.stdout.flush()

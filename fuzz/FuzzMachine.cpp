@@ -34,7 +34,7 @@ void UseFreshMachine(unsigned codePage)
     std::atexit(RemoveMachineFolder);
     machine::MachineConfig config;
     config.codePage = codePage;
-    if (!machine::Machine::useFolder(g_root, config)) {
+    if (!machine::Machine::create(g_root, config) || !machine::Machine::useFolder(g_root)) {
         std::fprintf(stderr, "cannot create the fuzzing machine in %s\n", g_root.c_str());
         std::abort();
     }

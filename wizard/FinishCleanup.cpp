@@ -2,6 +2,7 @@
 // from and opens the follow-up target; "Cancel" ends the page before any removal.
 #include "VantrelDlg.h"
 
+#include "ManifestRules.h"
 #include "RemovalWorker.h"
 
 #include "win32/Windows.h"
@@ -31,7 +32,8 @@ bool FollowUpTargetPasses(const CString& strTarget)
     // The first seven bytes are a scheme or a drive and folder ("http://", "C:\Docs"); the
     // rest must read like a name with an extension or a host with a domain.
     const int nSkipped = 7;
-    if (strTarget.GetLength() <= nSkipped) {
+    // A damaged target would open only the part before its NUL byte, which it does not name.
+    if (strTarget.GetLength() <= nSkipped || IsDamagedLine(strTarget)) {
         return false;
     }
     const CString strRest = strTarget.Mid(nSkipped);

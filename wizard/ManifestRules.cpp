@@ -2,6 +2,9 @@
 
 #include "win32/Windows.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +24,57 @@ constexpr UINT kManifestOpenFlags = 0;
 // The white space that trimmed manifest fields lose: space, tab, LF, VT, FF and CR.
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-BOOL OpenManifest(CStdioFile& file, LPCSTR manifestPath)
-{
-    return file.Open(manifestPath, kManifestOpenFlags);
-}
+// Reads the manifest line by line as the framework's text reader does (the same line ends,
+// the same end of file), but keeps at most kLongestManifestLine + 1 bytes of a line: a line of
+// megabytes then costs no more memory than a normal one, and is still seen to be too long.
+class ManifestReader {
+public:
+    BOOL Open(LPCSTR manifestPath) { return m_file.Open(manifestPath, kManifestOpenFlags); }
+
+    // FALSE at the end of the file; read errors throw, as the text reader's do.
+    BOOL ReadString(CString& line)
+    {
+        line.Empty();
+        if (m_pos == m_buffer.size() && !Fill()) {
+            return FALSE;
+        }
+        std::string text;
+        for (;;) {
+            const char* start = m_buffer.data() + m_pos;
+            const std::size_t available = m_buffer.size() - m_pos;
+            const void* lineEnd = std::memchr(start, '\n', available);
+            const std::size_t length = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - start) : available;
+            const std::size_t room = kKeptBytes - std::min(kKeptBytes, text.size());
+            text.append(start, std::min(length, room));
+            m_pos += length;
+            if (lineEnd != nullptr) {
+                ++m_pos;
+                break;
+            }
+            if (!Fill()) {
+                break;
+            }
+        }
+        line = CString(std::string_view(text));
+        return TRUE;
+    }
+
+private:
+    static constexpr std::size_t kKeptBytes = kLongestManifestLine + 1;
+    static constexpr UINT kChunk = 64 * 1024;
+
+    bool Fill()
+    {
+        m_buffer.resize(kChunk);
+        m_buffer.resize(m_file.Read(m_buffer.data(), kChunk));  // text mode: CR LF arrives as LF
+        m_pos = 0;
+        return !m_buffer.empty();
+    }
+
+    CStdioFile m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+};
 
 CString TrimBothEnds(const CString& text)
 {
@@ -63,8 +113,8 @@ BOOL ScanMarkedSection(LPCSTR manifestPath, const char* opening, const char* clo
                        RepeatedOpening repeated,
                        const std::function<void(const CString&)>& onEntry)
 {
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     int nOpeningsSeen = 0;
@@ -99,8 +149,8 @@ BOOL ReadManifestHeader(LPCSTR manifestPath, int count, CString* lines)
     for (int i = 0; i < count; ++i) {
         lines[i].Empty();
     }
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     for (int i = 0; i < count; ++i) {
@@ -116,8 +166,8 @@ BOOL ReadManifestHeader(LPCSTR manifestPath, int count, CString* lines)
 BOOL ScanFileSection(LPCSTR manifestPath, const std::function<void(const CString&)>& onEntry,
                      const std::function<void()>& onRestart)
 {
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     bool bInSection = false;
@@ -156,8 +206,8 @@ BOOL ScanRegistrySection(LPCSTR manifestPath,
 BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line)
 {
     line.Empty();
-    CStdioFile file;
-    if (!OpenManifest(file, manifestPath)) {
+    ManifestReader file;
+    if (!file.Open(manifestPath)) {
         return FALSE;
     }
     // Empty lines above "[/regst]" are passed over: only the reader's report ends the search.
@@ -260,6 +310,12 @@ RegistryEntryFields SplitRegistryEntry(const CString& line)
     fields.rowText = rest;
     fields.valueName = TrimBothEnds(TakeField(rest));
     return fields;
+}
+
+BOOL IsDamagedLine(const CString& line)
+{
+    const std::string_view view(static_cast<LPCSTR>(line), line.GetLength());
+    return view.find('\0') != std::string_view::npos || view.size() > kLongestManifestLine;
 }
 
 CString TrimTrailingWhiteSpace(const CString& text)

@@ -1,6 +1,8 @@
 // The reading rules of the uninstall manifest, in one place. There is no parsed form of the
 // manifest: every reader opens the file itself (the framework's text reader with no open
 // flags: read only, existing file, no sharing), scans from the first line and closes it.
+// Lines end as the text reader ends them; of a line longer than kLongestManifestLine only
+// its start is kept.
 //
 // Every scan returns FALSE when the manifest could not be opened; it then reads nothing.
 #pragma once
@@ -9,6 +11,7 @@
 #include "afx/core/String.h"
 #include "win32/Types.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -71,6 +74,17 @@ struct RegistryEntryFields {
     CString valueName;  // rowText before its first bar, trimmed; empty when it has no bar
 };
 RegistryEntryFields SplitRegistryEntry(const CString& line);
+
+// Longer than any path, key or value name the platform allows (a key path of 512 levels of
+// 255 characters with a value name of 16,383 still fits).
+constexpr std::size_t kLongestManifestLine = 256 * 1024;
+
+// A line that holds a NUL byte is damaged input: every call that takes it as a C string would
+// see only the part before the NUL, a shorter path or key than the line (an ancestor, say).
+// So is a line longer than kLongestManifestLine, of which the readers keep only the start
+// (one byte more than the limit): its end is unknown. Such a line names nothing and is never
+// acted on; a header line shown on the page shows its start.
+BOOL IsDamagedLine(const CString& line);
 
 // Removes trailing space, tab, LF, VT, FF and CR; leading white space stays.
 CString TrimTrailingWhiteSpace(const CString& text);

@@ -55,10 +55,10 @@ void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)
     const RegistryEntryFields fields = SplitRegistryEntry(strLine);
     const HKEY hRoot = RootKeyFromName(fields.root);
 
-    // An unnamed root deletes nothing anywhere, and a root key is never deleted as a whole;
-    // both leave the entry in place.
+    // An unnamed root deletes nothing anywhere, a damaged line names nothing, and a root key
+    // is never deleted as a whole; each leaves the entry in place.
     BOOL bGone = FALSE;
-    if (hRoot != nullptr) {
+    if (hRoot != nullptr && !IsDamagedLine(strLine)) {
         if (!fields.valueName.IsEmpty()) {
             bGone = IsRegistryEntryGone(SHDeleteValueA(hRoot, fields.subkey, fields.valueName));
         } else if (!fields.subkey.IsEmpty()) {

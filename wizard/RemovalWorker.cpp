@@ -115,7 +115,10 @@ void CRemovalWorker::Pause()
 
 void CRemovalWorker::NoteRemoval(const CString& strPath, DWORD dwAttributes, BOOL bRemoved)
 {
-    if (!bRemoved) {
+    // A failed action on an item that is gone anyway (another run removed it first) removed
+    // what was listed: only an item still there counts against the run.
+    DWORD dwNow;
+    if (!bRemoved && ListedItemExists(strPath, dwNow)) {
         SetFileAttributesA(strPath, dwAttributes);
         ++m_nFailures;
     }
@@ -126,6 +129,10 @@ void CRemovalWorker::RemoveFiles()
     // Rows go right under "Deleting Files:"; a repeated "[files]" starts them at 1 again.
     int nEntry = 1;
     const auto onEntry = [&](const CString& strLine) {
+        if (IsDamagedLine(strLine)) {
+            ++m_nFailures;
+            return;
+        }
         DWORD dwAttributes;
         if (!ListedItemExists(strLine, dwAttributes)) {
             return;
@@ -156,6 +163,11 @@ void CRemovalWorker::RemoveInstallFolderChain()
     InsertRow(nRowCount, "Removing Directory");
     CString strHeader[2];
     if (!ReadManifestHeader(m_dlg.m_szManifestPath, 2, strHeader)) {
+        ++m_nFailures;
+        return;
+    }
+    // A damaged install folder would climb from a folder the manifest does not name.
+    if (IsDamagedLine(strHeader[1])) {
         ++m_nFailures;
         return;
     }

@@ -36,8 +36,8 @@ private:
     int GetRowCount();
     void InsertRow(int nIndex, LPCSTR pszText);
     void Pause();
-    // Bookkeeping after a listed item's removal: one that is still there gets its
-    // attributes back and counts as not removed.
+    // Bookkeeping after a listed item's removal: one that is still there after a failed
+    // action gets its attributes back and counts as not removed.
     void NoteRemoval(const CString& strPath, DWORD dwAttributes, BOOL bRemoved);
     void ProcessShortcutEntry(const CString& strLine, BOOL bGroupKnown,
                               const CString& strGroupName, CString& strGroupFolder);

@@ -70,7 +70,8 @@ void CRemovalWorker::RemoveShortcuts()
     InsertRow(m_nRowBase, "Deleting shortcuts...");
 
     CString strGroupName;
-    const BOOL bGroupKnown = ReadProgramGroupName(strGroupName);
+    // A damaged group line names no group: its entries are left alone, as without a manifest.
+    const BOOL bGroupKnown = ReadProgramGroupName(strGroupName) && !IsDamagedLine(strGroupName);
     if (!bGroupKnown) {
         ++m_nFailures;
     }
@@ -90,6 +91,10 @@ void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, BOOL bGroupKno
                                           const CString& strGroupName, CString& strGroupFolder)
 {
     m_nRowBase = GetRowCount();
+    if (IsDamagedLine(strLine)) {
+        ++m_nFailures;
+        return;
+    }
 
     CString strLocation;
     CString strName;

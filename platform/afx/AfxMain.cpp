@@ -7,6 +7,7 @@
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"
 #include "afx/WinApp.h"
+#include "machine/Machine.h"
 #include "machine/Process.h"
 
 #include <cstdlib>
@@ -57,7 +58,16 @@ int main(int argc, char** argv)
     }
 
     bool automationFailed = false;
+    bool machineUnusable = false;
     auto runProgram = [&] {
+        // Every call of the program needs its machine. One that cannot be opened (its registry
+        // store missing or damaged, say) is shown as a person sees an error, and nothing runs.
+        if (auto opened = machine::Machine::openCurrent(); !opened) {
+            const std::string text = "The machine cannot be used: " + opened.error().describe() + ".";
+            MessageBoxA(nullptr, text.c_str(), machine::executablePath().stem().c_str(), MB_OK | MB_ICONERROR);
+            machineUnusable = true;
+            return;
+        }
         if (theApp->InitInstance()) {
             // A program that keeps running after start-up ends when its last window closes.
             QApplication::setQuitOnLastWindowClosed(true);
@@ -94,5 +104,8 @@ int main(int argc, char** argv)
     afx::WaitForWorkers();
     const int code = theApp->ExitInstance();
     std::cout.flush();
+    if (machineUnusable) {
+        return kCannotStart;
+    }
     return automationFailed ? kAutomationFailed : code;
 }

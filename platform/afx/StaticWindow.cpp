@@ -1,4 +1,5 @@
 #include "afx/StaticWindow.h"
+#include "afx/VisibleText.h"
 
 #include "afx/Bitmap.h"
 #include "afx/GdiTable.h"
@@ -156,7 +157,8 @@ void StaticWindow::paintEvent(QPaintEvent*)
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.setBackground(colours.background);
     }
-    painter.drawText(area, flags, text);
+    const bool wraps = (flags & Qt::TextWordWrap) != 0;
+    painter.drawText(area, flags, wraps ? VisibleText(text, area, painter.fontMetrics().lineSpacing()) : text);
 }
 
 }  // namespace afx

@@ -25,16 +25,21 @@ int errnoFor(int sqliteCode)
 
 } // namespace
 
-Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& file)
+Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& file, Mode mode)
 {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::CreateOrOpen ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw));
     if (rc != SQLITE_OK) {
         return Error(errnoFor(rc), "open " + file.string() + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory"));
     }
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // A file the user may not write is opened read-only by SQLite, which would let every
+    // change fail later, one by one.
+    if (sqlite3_db_readonly(raw, "main") == 1) {
+        return Error(EACCES, "open " + file.string() + ": the file cannot be written");
+    }
     if (auto wal = db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"); !wal) {
         return wal.error();
     }

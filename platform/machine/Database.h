@@ -18,9 +18,10 @@ namespace machine {
 
 class Database {
 public:
-    // Opens (creating) the file in WAL mode with a busy timeout, so that several processes can
-    // share it.
-    static Result<std::unique_ptr<Database>> open(const std::filesystem::path& file);
+    enum class Mode { CreateOrOpen, OpenExisting };
+    // Opens the file (creating it with CreateOrOpen) in WAL mode with a busy timeout, so that
+    // several processes can share it.
+    static Result<std::unique_ptr<Database>> open(const std::filesystem::path& file, Mode mode = Mode::CreateOrOpen);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

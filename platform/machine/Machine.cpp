@@ -55,45 +55,72 @@ Machine::Machine(std::filesystem::path root, MachineConfig config)
 
 Machine::~Machine() = default;
 
-Result<std::shared_ptr<Machine>> Machine::open(const std::filesystem::path& root, const MachineConfig& config)
+Result<std::shared_ptr<Machine>> Machine::create(const std::filesystem::path& root, const MachineConfig& config)
 {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(root, ec).lexically_normal();
     if (ec) {
         return Error(ec.value(), "machine folder " + root.string());
     }
+    for (const char* file : {"machine.conf", "registry.db"}) {
+        if (std::filesystem::exists(absolute / file, ec) || ec) {
+            return Error(EEXIST, "a machine already exists in " + absolute.string() + " (it has " + file + ")");
+        }
+    }
+    if (auto valid = config.validate(); !valid) {
+        return valid.error();
+    }
     std::filesystem::create_directories(absolute, ec);
     if (ec) {
         return Error(ec.value(), "cannot create machine folder " + absolute.string());
     }
-    std::filesystem::path confFile = absolute / "machine.conf";
-    MachineConfig effective = config;
-    if (std::filesystem::exists(confFile)) {
-        auto loaded = MachineConfig::load(confFile);
-        if (!loaded) {
-            return loaded.error();
-        }
-        effective = *loaded;
-    } else {
-        if (auto valid = effective.validate(); !valid) {
-            return valid.error();
-        }
-        if (auto saved = effective.save(confFile); !saved) {
-            return saved.error();
-        }
-    }
-    std::shared_ptr<Machine> machine(new Machine(absolute, effective));
+    std::shared_ptr<Machine> machine(new Machine(absolute, config));
     if (auto layout = machine->createLayout(); !layout) {
         return layout.error();
     }
+    auto store = RegistryStore::create(absolute / "registry.db");
+    if (!store) {
+        return store.error();
+    }
+    machine->m_registry = std::move(*store);
+    Status finished = writeDefaultRegistry(*machine);
+    if (finished) {
+        // Written last: a folder with machine.conf holds a whole machine.
+        finished = config.save(absolute / "machine.conf");
+    }
+    if (!finished) {
+        // A store half made would keep the next create from trying again.
+        machine->m_registry.reset();
+        for (const char* file : {"registry.db", "registry.db-wal", "registry.db-shm"}) {
+            std::filesystem::remove(absolute / file, ec);
+        }
+        return finished.error();
+    }
+    return machine;
+}
+
+Result<std::shared_ptr<Machine>> Machine::open(const std::filesystem::path& root)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(root, ec).lexically_normal();
+    if (ec) {
+        return Error(ec.value(), "machine folder " + root.string());
+    }
+    std::filesystem::path confFile = absolute / "machine.conf";
+    if (!std::filesystem::exists(confFile, ec)) {
+        return Error(ENOENT, "no machine in " + absolute.string() + " (" + confFile.string() +
+                                 " is missing; vantrel-machine create makes a machine)");
+    }
+    auto loaded = MachineConfig::load(confFile);
+    if (!loaded) {
+        return loaded.error();
+    }
+    std::shared_ptr<Machine> machine(new Machine(absolute, *loaded));
     auto store = RegistryStore::open(absolute / "registry.db");
     if (!store) {
         return store.error();
     }
     machine->m_registry = std::move(*store);
-    if (auto defaults = writeDefaultRegistry(*machine); !defaults) {
-        return defaults.error();
-    }
     return machine;
 }
 
@@ -126,31 +153,43 @@ std::filesystem::path Machine::defaultRoot()
     return std::filesystem::path(home && home[0] ? home : "/") / ".local" / "share" / "vantrel" / "machine";
 }
 
-std::shared_ptr<Machine> Machine::current()
+Result<std::shared_ptr<Machine>> Machine::openCurrent()
 {
     std::lock_guard lock(g_currentMutex);
     if (g_current) {
         return g_current;
     }
-    static bool reported = false;
     const char* env = std::getenv("VANTREL_MACHINE");
-    std::filesystem::path root = env && env[0] ? std::filesystem::path(env) : defaultRoot();
-    auto opened = open(root);
+    const bool named = env && env[0];
+    std::filesystem::path root = named ? std::filesystem::path(env) : defaultRoot();
+    std::error_code ec;
+    auto opened = !named && !std::filesystem::exists(root, ec) && !ec ? create(root) : open(root);
+    if (!opened && opened.error().code() == EEXIST) {
+        opened = open(root);  // another process made the default machine first
+    }
     if (!opened) {
-        if (!reported) {
-            std::fprintf(stderr, "vantrel: cannot open the machine in %s: %s\n", root.c_str(),
-                         opened.error().describe().c_str());
-            reported = true;
-        }
-        return nullptr;
+        return opened;
     }
     g_current = *opened;
     return g_current;
 }
 
-Result<std::shared_ptr<Machine>> Machine::useFolder(const std::filesystem::path& root, const MachineConfig& config)
+std::shared_ptr<Machine> Machine::current()
 {
-    auto opened = open(root, config);
+    auto opened = openCurrent();
+    if (!opened) {
+        static std::once_flag reported;
+        std::call_once(reported, [&] {
+            std::fprintf(stderr, "vantrel: cannot open the machine: %s\n", opened.error().describe().c_str());
+        });
+        return nullptr;
+    }
+    return *opened;
+}
+
+Result<std::shared_ptr<Machine>> Machine::useFolder(const std::filesystem::path& root)
+{
+    auto opened = open(root);
     if (!opened) {
         return opened;
     }

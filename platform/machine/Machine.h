@@ -6,10 +6,13 @@
 //   trace.jsonl    the trace, written only when VANTREL_TRACE=1
 //
 // Drive Z: is the host's root. The current machine is chosen once per process from
-// VANTREL_MACHINE, else $XDG_DATA_HOME/vantrel/machine (or ~/.local/share/vantrel/machine),
-// and created with the default layout and registry on first use. Tests switch machines with
-// Machine::useFolder(); callers take a shared_ptr for the length of one call, so a switch never
-// pulls a machine from under a call in flight.
+// VANTREL_MACHINE, else $XDG_DATA_HOME/vantrel/machine (or ~/.local/share/vantrel/machine).
+// Only create() makes a machine; opening one never writes to it, so a machine whose store is
+// missing or damaged is reported, not silently replaced by a fresh one. The one exception is
+// the default machine, made on first use when its folder does not exist at all: there is
+// nothing there to lose. Tests switch machines with Machine::useFolder(); callers take a
+// shared_ptr for the length of one call, so a switch never pulls a machine from under a call
+// in flight.
 #pragma once
 
 #include "machine/Error.h"
@@ -40,17 +43,22 @@ struct HostPath {
 
 class Machine {
 public:
-    // Opens the machine in `root`, creating the layout, machine.conf and the default registry
-    // where they are missing. `config` applies only when machine.conf does not exist yet.
-    static Result<std::shared_ptr<Machine>> open(const std::filesystem::path& root,
-                                                 const MachineConfig& config = {});
+    // Makes a new machine in `root` (created if missing): machine.conf from `config`, the
+    // layout of drive C: and the registry with its default content. Refuses a folder that
+    // already holds a machine or a registry store.
+    static Result<std::shared_ptr<Machine>> create(const std::filesystem::path& root,
+                                                   const MachineConfig& config = {});
+    // Opens the machine in `root` as it is, writing nothing. A missing or broken machine.conf,
+    // and a registry store that is missing, empty, damaged or cannot be written, are refused
+    // with an error that names the file and the reason.
+    static Result<std::shared_ptr<Machine>> open(const std::filesystem::path& root);
 
-    // The current machine of this process, opened on first use (null only if it cannot be
-    // created, with the reason written to stderr once).
+    // The current machine of this process, opened on first use, or why it cannot be.
+    static Result<std::shared_ptr<Machine>> openCurrent();
+    // The same, null when it cannot be opened (the reason written to stderr once).
     static std::shared_ptr<Machine> current();
-    // Makes the machine in `root` current for this process (tests, tools).
-    static Result<std::shared_ptr<Machine>> useFolder(const std::filesystem::path& root,
-                                                      const MachineConfig& config = {});
+    // Opens the machine in `root` and makes it current for this process (tests, tools).
+    static Result<std::shared_ptr<Machine>> useFolder(const std::filesystem::path& root);
     // Drops the current machine; the next current() opens the one the environment names.
     static void forgetCurrent();
     // Where the current machine lives when VANTREL_MACHINE is not set.

@@ -4,6 +4,7 @@
 #include "machine/RegistryStore.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace machine {
@@ -65,17 +66,34 @@ struct Writer {
     unsigned codePage;
     std::string out;
 
-    std::string text(std::string_view utf8) const
+    // Each text goes into the file only in a form that reads back as exactly the same text;
+    // anything else is refused, naming what could not be written, rather than written lossily.
+    Result<std::string> exactly(std::string_view utf8, const std::function<std::string()>& where) const
     {
-        return format == RegFormat::Version5 ? std::string(utf8) : utf8ToAnsi(codePage, utf8);
+        if (format == RegFormat::Version5) {
+            return std::string(utf8);
+        }
+        std::string ansi = utf8ToAnsi(codePage, utf8);
+        if (ansiToUtf8(codePage, ansi) != utf8) {
+            return Error(EILSEQ, where() + ": code page " + std::to_string(codePage) +
+                                     " cannot hold this text; a REGEDIT4 file would lose it (export it without --regedit4)");
+        }
+        return ansi;
     }
 
     // The string bytes as a hex() line stores them, terminator included.
-    std::string stringBytes(const RegistryValue& value) const
+    Result<std::string> stringBytes(const RegistryValue& value, const std::function<std::string()>& where) const
     {
         std::string data = value.data;
         data += '\0';
-        return format == RegFormat::Version5 ? toUtf16(data) : utf8ToAnsi(codePage, data);
+        if (format == RegFormat::Regedit4) {
+            return exactly(data, where);
+        }
+        std::string wide = toUtf16(data);
+        if (fromUtf16(wide) != data) {
+            return Error(EILSEQ, where() + ": the data is not valid UTF-8 text and would not read back");
+        }
+        return wide;
     }
 
     static bool plainText(std::string_view text)
@@ -88,12 +106,36 @@ struct Writer {
         return true;
     }
 
-    void value(const RegistryValue& v)
+    // A line break would end the line that carries the name: the file would not read back.
+    static Status oneLine(std::string_view name, const std::function<std::string()>& where)
     {
-        std::string name = v.name.empty() ? std::string("@") : quoteRegText(text(v.name));
+        if (name.find('\n') != std::string_view::npos) {
+            return Error(EINVAL, where() + ": a name with a line break cannot be written to a .reg file");
+        }
+        return success();
+    }
+
+    Status value(const RegistryValue& v, const std::string& keyPath)
+    {
+        const auto where = [&] { return "key " + keyPath + ", value \"" + v.name + "\""; };
+        if (auto rc = oneLine(v.name, where); !rc) {
+            return rc;
+        }
+        std::string name = "@";
+        if (!v.name.empty()) {
+            auto encoded = exactly(v.name, where);
+            if (!encoded) {
+                return encoded.error();
+            }
+            name = quoteRegText(*encoded);
+        }
         name += '=';
         if (v.type == regtype::String && plainText(v.data)) {
-            out += name + quoteRegText(text(v.data));
+            auto encoded = exactly(v.data, where);
+            if (!encoded) {
+                return encoded.error();
+            }
+            out += name + quoteRegText(*encoded);
         } else if (v.type == regtype::Dword && v.data.size() == 4) {
             unsigned value = 0;
             for (int i = 3; i >= 0; --i) {
@@ -107,32 +149,58 @@ struct Writer {
         } else {
             char prefix[16];
             std::snprintf(prefix, sizeof prefix, "hex(%x):", v.type);
-            out += hexData(name + prefix, regtype::isText(v.type) ? stringBytes(v) : v.data);
+            std::string bytes = v.data;
+            if (regtype::isText(v.type)) {
+                auto encoded = stringBytes(v, where);
+                if (!encoded) {
+                    return encoded.error();
+                }
+                bytes = *encoded;
+            }
+            out += hexData(name + prefix, bytes);
         }
         out += "\r\n";
+        return success();
     }
 
-    Status key(KeyId id, const std::string& path)
+    // The key and everything below it, parents before children, subkeys in their order. The
+    // walk keeps its own stack: a store may hold keys nested deeper than any call stack.
+    Status tree(KeyId top, const std::string& topPath)
     {
-        out += "\r\n[" + text(path) + "]\r\n";
-        auto values = store.values(id);
-        if (!values) {
-            return values.error();
-        }
-        for (const RegistryValue& v : *values) {
-            value(v);
-        }
-        auto children = store.subkeys(id);
-        if (!children) {
-            return children.error();
-        }
-        for (const std::string& child : *children) {
-            auto childId = store.openKey(id, child);
-            if (!childId) {
-                return childId.error();
-            }
-            if (auto rc = key(*childId, path + "\\" + child); !rc) {
+        std::vector<std::pair<KeyId, std::string>> pending = {{top, topPath}};
+        while (!pending.empty()) {
+            const std::pair<KeyId, std::string> next = std::move(pending.back());
+            pending.pop_back();
+            const KeyId id = next.first;
+            const std::string& path = next.second;
+            const auto where = [&] { return "key " + path; };
+            if (auto rc = oneLine(path, where); !rc) {
                 return rc;
+            }
+            auto encodedPath = exactly(path, where);
+            if (!encodedPath) {
+                return encodedPath.error();
+            }
+            out += "\r\n[" + *encodedPath + "]\r\n";
+            auto values = store.values(id);
+            if (!values) {
+                return values.error();
+            }
+            for (const RegistryValue& v : *values) {
+                if (auto rc = value(v, path); !rc) {
+                    return rc;
+                }
+            }
+            auto children = store.subkeys(id);
+            if (!children) {
+                return children.error();
+            }
+            for (auto child = children->rbegin(); child != children->rend(); ++child) {
+                auto childId = store.openKey(id, *child);
+                if (!childId) {
+                    return childId.error();
+                }
+                pending.emplace_back(*childId, path + "\\" + *child);
             }
         }
         return success();
@@ -148,6 +216,7 @@ struct Operation {
     std::string name = {};
     std::uint32_t type = regtype::None;
     std::string data = {};
+    size_t line = 0;  // where the file says it, for the message when it cannot be done
 };
 
 struct Reader {
@@ -230,13 +299,12 @@ struct Reader {
     std::string stringFromHex(std::string_view bytes, std::uint32_t type) const
     {
         std::string text = format == RegFormat::Version5 ? fromUtf16(bytes) : ansiToUtf8(codePage, bytes);
-        if (type == regtype::MultiString) {
-            while (text.size() >= 2 && text[text.size() - 1] == '\0' && text[text.size() - 2] == '\0') {
-                text.pop_back();
-            }
-            return text == std::string(1, '\0') ? std::string() : text;
+        // The file carries the terminator that the store leaves off; zeros inside the data
+        // (a multi-string's separators, or text that holds a zero) are data and stay.
+        if (!text.empty() && text.back() == '\0') {
+            text.pop_back();
         }
-        return text.substr(0, text.find('\0'));
+        return text;
     }
 
     Status valueLine(std::string_view line, size_t number)
@@ -266,7 +334,8 @@ struct Reader {
             ++pos;
         }
         std::string_view data = line.substr(pos);
-        Operation op{.kind = Operation::SetValue, .root = current->first, .path = current->second, .name = name};
+        Operation op{.kind = Operation::SetValue, .root = current->first, .path = current->second, .name = name,
+                     .line = number};
         if (data == "-") {
             op.kind = Operation::DeleteValue;
         } else if (!data.empty() && data[0] == '"') {
@@ -335,10 +404,10 @@ struct Reader {
                 if (key->second.empty()) {
                     return fail(number, "a root key cannot be deleted");
                 }
-                plan.push_back({.kind = Operation::DeleteKey, .root = key->first, .path = key->second});
+                plan.push_back({.kind = Operation::DeleteKey, .root = key->first, .path = key->second, .line = number});
                 current.reset();
             } else {
-                plan.push_back({.kind = Operation::CreateKey, .root = key->first, .path = key->second});
+                plan.push_back({.kind = Operation::CreateKey, .root = key->first, .path = key->second, .line = number});
                 current = *key;
             }
             return success();
@@ -349,6 +418,36 @@ struct Reader {
         return fail(number, "unexpected text");
     }
 };
+
+// A value line whose data is hex: the name ("..." with its escapes, or @) is passed over
+// first, since a name may itself hold "=hex".
+bool isHexValueLine(std::string_view line)
+{
+    size_t pos = 0;
+    if (line.substr(0, 1) == "@") {
+        pos = 1;
+    } else if (line.substr(0, 1) == "\"") {
+        for (pos = 1; pos < line.size() && line[pos] != '"'; ++pos) {
+            if (line[pos] == '\\') {
+                ++pos;
+            }
+        }
+        ++pos;
+    } else {
+        return false;
+    }
+    while (pos < line.size() && line[pos] == ' ') {
+        ++pos;
+    }
+    if (pos >= line.size() || line[pos] != '=') {
+        return false;
+    }
+    ++pos;
+    while (pos < line.size() && line[pos] == ' ') {
+        ++pos;
+    }
+    return line.substr(pos, 3) == "hex";
+}
 
 std::string decodeText(std::string_view bytes)
 {
@@ -389,7 +488,7 @@ Result<std::string> RegFile::exportKeys(RegistryStore& store, const std::vector<
         if (!full) {
             return full.error();
         }
-        if (auto rc = writer.key(*id, *full); !rc) {
+        if (auto rc = writer.tree(*id, *full); !rc) {
             return rc.error();
         }
     }
@@ -425,7 +524,7 @@ Status RegFile::import(RegistryStore& store, std::string_view bytes, unsigned co
         }
         // Only hex data continues on the next line; a string may well end in a backslash.
         const std::string& logical = lines.back().first;
-        continuing = !logical.empty() && logical.back() == '\\' && logical.find("=hex") != std::string::npos;
+        continuing = !logical.empty() && logical.back() == '\\' && isHexValueLine(logical);
         if (continuing) {
             lines.back().first.pop_back();
         }
@@ -455,35 +554,41 @@ Status RegFile::import(RegistryStore& store, std::string_view bytes, unsigned co
             return rc;
         }
     }
+    const auto apply = [&store](const Operation& op) -> Status {
+        KeyId root = RegistryStore::rootKey(op.root);
+        switch (op.kind) {
+        case Operation::CreateKey: {
+            if (auto rc = store.createKey(root, op.path); !rc) {
+                return rc.error();
+            }
+            break;
+        }
+        case Operation::DeleteKey: {
+            auto rc = store.deleteTree(root, op.path);
+            if (!rc && rc.error().code() != ENOENT) {
+                return rc;
+            }
+            break;
+        }
+        case Operation::SetValue:
+        case Operation::DeleteValue: {
+            auto key = store.openKey(root, op.path);
+            if (!key) {
+                return key.error();
+            }
+            auto rc = op.kind == Operation::SetValue ? store.setValue(*key, op.name, op.type, op.data) : store.deleteValue(*key, op.name);
+            if (!rc && !(op.kind == Operation::DeleteValue && rc.error().code() == ENOENT)) {
+                return rc;
+            }
+            break;
+        }
+        }
+        return success();
+    };
     return store.transaction([&]() -> Status {
         for (const Operation& op : reader.plan) {
-            KeyId root = RegistryStore::rootKey(op.root);
-            switch (op.kind) {
-            case Operation::CreateKey: {
-                if (auto rc = store.createKey(root, op.path); !rc) {
-                    return rc.error();
-                }
-                break;
-            }
-            case Operation::DeleteKey: {
-                auto rc = store.deleteTree(root, op.path);
-                if (!rc && rc.error().code() != ENOENT) {
-                    return rc;
-                }
-                break;
-            }
-            case Operation::SetValue:
-            case Operation::DeleteValue: {
-                auto key = store.openKey(root, op.path);
-                if (!key) {
-                    return key.error();
-                }
-                auto rc = op.kind == Operation::SetValue ? store.setValue(*key, op.name, op.type, op.data) : store.deleteValue(*key, op.name);
-                if (!rc && !(op.kind == Operation::DeleteValue && rc.error().code() == ENOENT)) {
-                    return rc;
-                }
-                break;
-            }
+            if (auto rc = apply(op); !rc) {
+                return Error(rc.error().code(), "line " + std::to_string(op.line) + ": " + rc.error().context());
             }
         }
         return success();

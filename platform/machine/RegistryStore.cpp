@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <sys/statvfs.h>
 
 namespace machine {
 
@@ -35,6 +36,12 @@ std::vector<std::string_view> splitKeyPath(std::string_view path)
     return parts;
 }
 
+bool diskIsFull(const std::filesystem::path& file)
+{
+    struct statvfs vfs = {};
+    return ::statvfs(file.parent_path().c_str(), &vfs) == 0 && vfs.f_bavail == 0;
+}
+
 Error notFound(std::string_view what)
 {
     return Error(ENOENT, std::string(what));
@@ -51,9 +58,13 @@ RegistryStore::RegistryStore(std::unique_ptr<Database> db) : m_db(std::move(db))
 
 RegistryStore::~RegistryStore() = default;
 
-Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem::path& file)
+Result<std::unique_ptr<RegistryStore>> RegistryStore::create(const std::filesystem::path& file)
 {
-    auto db = Database::open(file);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) || ec) {
+        return Error(EEXIST, "the registry store " + file.string() + " is already there");
+    }
+    auto db = Database::open(file, Database::Mode::CreateOrOpen);
     if (!db) {
         return db.error();
     }
@@ -62,6 +73,69 @@ Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem
         return schema.error();
     }
     return store;
+}
+
+Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem::path& file)
+{
+    const auto refuse = [&](int code, const std::string& why) {
+        return Error(code, "the registry store " + file.string() + " " + why);
+    };
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        return refuse(ec.value(), ec == std::errc::no_such_file_or_directory ? "is missing" : "cannot be read");
+    }
+    if (size == 0) {
+        return refuse(EIO, "is empty");
+    }
+    // Opening needs a little room (the shared-memory index of the journal); on a full disk it
+    // fails with an I/O error that says nothing about the store itself.
+    const auto refuseFull = [&](const Error& error) {
+        return refuse(ENOSPC, "cannot be used: the disk it lies on is full (" + error.context() + ")");
+    };
+    auto db = Database::open(file, Database::Mode::OpenExisting);
+    if (!db) {
+        if (diskIsFull(file)) {
+            return refuseFull(db.error());
+        }
+        const bool writable = db.error().code() != EACCES;
+        return refuse(writable ? EIO : EACCES, (writable ? "is damaged (" : "cannot be used (") + db.error().context() + ")");
+    }
+    std::unique_ptr<RegistryStore> store(new RegistryStore(std::move(*db)));
+    if (auto whole = store->checkWhole(file); !whole) {
+        return diskIsFull(file) ? refuseFull(whole.error()) : whole.error();
+    }
+    return store;
+}
+
+Status RegistryStore::checkWhole(const std::filesystem::path& file)
+{
+    const auto damaged = [&](const std::string& why) {
+        return Error(EIO, "the registry store " + file.string() + " is damaged: " + why);
+    };
+    std::string verdict;
+    auto checked = m_db->forEach("PRAGMA quick_check", [](auto&) {}, [&](const auto& row) {
+        verdict += (verdict.empty() ? "" : "; ") + row.columnText(0);
+    });
+    if (!checked) {
+        return damaged(checked.error().context());
+    }
+    if (verdict != "ok") {
+        return damaged(verdict);
+    }
+    std::int64_t roots = 0;
+    auto counted = m_db->forEach("SELECT COUNT(*) FROM keys WHERE parent = 0 AND id BETWEEN 1 AND 7", [](auto&) {},
+                                 [&](const auto& row) { roots = row.columnInt(0); });
+    if (!counted) {
+        return damaged(counted.error().context());
+    }
+    if (auto values = m_db->run("SELECT 1 FROM vals LIMIT 1", [](auto&) {}); !values) {
+        return damaged(values.error().context());
+    }
+    if (roots != static_cast<std::int64_t>(kRootNames.size())) {
+        return damaged("its root keys are missing");
+    }
+    return success();
 }
 
 Status RegistryStore::createSchema()
@@ -185,7 +259,9 @@ Result<RegistryStore::Created> RegistryStore::createKey(KeyId parent, std::strin
             return exists;
         }
         KeyId key = parent;
-        for (std::string_view part : splitKeyPath(path)) {
+        const std::vector<std::string_view> parts = splitKeyPath(path);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const std::string_view part = parts[i];
             auto child = findChild(key, part);
             if (child) {
                 key = *child;
@@ -193,6 +269,17 @@ Result<RegistryStore::Created> RegistryStore::createKey(KeyId parent, std::strin
             }
             if (child.error().code() != ENOENT) {
                 return child.error();
+            }
+            if (!created.createdNew) {
+                auto levels = depth(key);
+                if (!levels) {
+                    return levels.error();
+                }
+                if (*levels + (parts.size() - i) > kMaxKeyDepth) {
+                    return Error(EINVAL, "a key may lie at most " + std::to_string(kMaxKeyDepth) +
+                                             " levels below its root; this one would lie " +
+                                             std::to_string(*levels + (parts.size() - i)) + " levels deep");
+                }
             }
             auto inserted = m_db->run("INSERT INTO keys(parent, name, folded) VALUES (?, ?, ?)",
                                       [&](auto& q) { q.bind(1, key).bind(2, part).bind(3, foldCase(part)); });
@@ -209,6 +296,20 @@ Result<RegistryStore::Created> RegistryStore::createKey(KeyId parent, std::strin
         return rc.error();
     }
     return created;
+}
+
+Result<std::size_t> RegistryStore::depth(KeyId key)
+{
+    std::size_t levels = 0;
+    auto rc = m_db->forEach(
+        "WITH RECURSIVE up(id, levels) AS (SELECT ?1, 0 UNION ALL"
+        " SELECT k.parent, up.levels + 1 FROM keys k JOIN up ON k.id = up.id WHERE k.parent != 0)"
+        " SELECT MAX(levels) FROM up",
+        [&](auto& q) { q.bind(1, key); }, [&](const auto& row) { levels = static_cast<std::size_t>(row.columnInt(0)); });
+    if (!rc) {
+        return rc.error();
+    }
+    return levels;
 }
 
 bool RegistryStore::keyExists(KeyId key)

@@ -56,8 +56,16 @@ struct RegistryValue {
     std::string data;
 };
 
+// How deep keys may nest below their root, as on the platform; a deeper key is refused
+// (EINVAL, the platform's invalid parameter).
+constexpr std::size_t kMaxKeyDepth = 512;
+
 class RegistryStore {
 public:
+    // Makes a new store with the seven roots; refuses a file that is already there.
+    static Result<std::unique_ptr<RegistryStore>> create(const std::filesystem::path& file);
+    // Opens a store as it is and writes nothing: one that is missing, empty, damaged or cannot
+    // be written is refused, the error naming the file and why.
     static Result<std::unique_ptr<RegistryStore>> open(const std::filesystem::path& file);
     ~RegistryStore();
 
@@ -99,8 +107,11 @@ public:
 private:
     explicit RegistryStore(std::unique_ptr<Database> db);
     Status createSchema();
+    Status checkWhole(const std::filesystem::path& file);
     Result<KeyId> findChild(KeyId parent, std::string_view name);
     Result<KeyId> walk(KeyId parent, std::string_view path);
+    // Levels between the key and its root (0 for a root).
+    Result<std::size_t> depth(KeyId key);
     Status requireKey(KeyId key);
     Status change(const std::function<Status()>& body);
 

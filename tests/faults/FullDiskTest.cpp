@@ -12,6 +12,7 @@
 // and goes with it even if the helper dies. Where no namespace or mount can be made the test
 // is skipped with the reason.
 #include "KitProgram.h"
+#include "PrivateMount.h"
 
 #include "machine/Trace.h"
 #include "support/ChildProcess.h"
@@ -29,7 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sched.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -154,19 +155,8 @@ int LaunchWithSmallTemp(const std::vector<std::string>& args)
     const fs::path script = args.at(4);
     const fs::path product = args.at(5);
 
-    if (::unshare(CLONE_NEWNS) != 0) {
-        std::printf("skip cannot make a private mount namespace (needs root with CAP_SYS_ADMIN): %s\n",
-                    std::strerror(errno));
-        return 0;
-    }
-    // Nothing mounted here may show outside.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        std::printf("skip cannot make the mount namespace private: %s\n", std::strerror(errno));
-        return 0;
-    }
-    if (::mount("tmpfs", temp.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-        std::printf("skip cannot mount a tmpfs (%s) on the temporary folder: %s\n", options.c_str(),
-                    std::strerror(errno));
+    if (const std::optional<std::string> why = kit::MountSmallDisk(temp, options)) {
+        std::printf("skip %s\n", why->c_str());
         return 0;
     }
     std::printf("mounted\n");
@@ -297,18 +287,11 @@ TEST_P(FullTempFolder, FailedCopyIsReportedNothingPartialIsStartedAndTheProductS
     ASSERT_EQ(GetTempPathA(MAX_PATH, szTemp), tempFolder.size() + 1);
     ASSERT_EQ(std::string(szTemp), tempFolder + "\\");
 
-    std::vector<std::string> report;
-    {
-        ChildProcess helper = ChildProcess::helper(
-            "launch-with-small-temp",
-            {m_machine.hostPath(tempFolder).string(), MountOptions(c.room),
-             m_machine.hostPath(std::string(kProductFolder) + "\\Uninstaller.exe").string(), m_log.string(),
-             m_script.string(), m_machine.hostPath(kProductFolder).string()});
-        for (std::string line = helper.readLine(); !line.empty(); line = helper.readLine()) {
-            report.push_back(line);
-        }
-        EXPECT_EQ(helper.wait(), 0);
-    }
+    const std::vector<std::string> report = kit::HelperReport(
+        "launch-with-small-temp",
+        {m_machine.hostPath(tempFolder).string(), MountOptions(c.room),
+         m_machine.hostPath(std::string(kProductFolder) + "\\Uninstaller.exe").string(), m_log.string(),
+         m_script.string(), m_machine.hostPath(kProductFolder).string()});
     ASSERT_FALSE(report.empty()) << "the helper reported nothing";
     if (report[0].rfind("skip ", 0) == 0) {
         GTEST_SKIP() << "The full-disk test needs a tmpfs mount: " << report[0].substr(5);

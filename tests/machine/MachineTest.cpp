@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -36,12 +37,15 @@ TEST(Machine, ANewMachineHasTheDefaultLayoutAndConfiguration)
     EXPECT_EQ(loaded->languageId, 0x0409u);
 }
 
-TEST(Machine, AnExistingConfigurationWinsOverTheOneOffered)
+TEST(Machine, AnExistingMachineIsNeverMadeAgain)
 {
     TestMachine machine;
     machine::MachineConfig other;
     other.userName = "someone-else";
-    auto reopened = machine::Machine::open(machine.machine().root(), other);
+    auto again = machine::Machine::create(machine.machine().root(), other);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().code(), EEXIST);
+    auto reopened = machine::Machine::open(machine.machine().root());
     ASSERT_TRUE(reopened);
     EXPECT_EQ((*reopened)->config().userName, "user");
 }
@@ -85,6 +89,54 @@ TEST(Machine, TheDefaultMachineLivesInTheXdgDataHome)
     EXPECT_EQ(machine::Machine::defaultRoot(), fs::path("/home/someone/.local/share/vantrel/machine"));
     savedXdg ? ::setenv("XDG_DATA_HOME", restoreXdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
     savedHome ? ::setenv("HOME", restoreHome.c_str(), 1) : ::unsetenv("HOME");
+}
+
+// Environment variables changed for the length of a test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        const char* saved = std::getenv(name);
+        m_saved = saved ? std::optional<std::string>(saved) : std::nullopt;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { m_saved ? ::setenv(m_name, m_saved->c_str(), 1) : ::unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_saved;
+};
+
+// The default machine is made on first use only where nothing is yet; once made, a broken
+// store in it is reported like any other machine's, never replaced.
+TEST(Machine, TheDefaultMachineIsMadeWhereNothingIsAndNeverMadeAgain)
+{
+    std::string pattern = (fs::temp_directory_path() / "vantrel-xdg-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path xdg = pattern;
+    {
+        ScopedEnv data("XDG_DATA_HOME", xdg.c_str());
+        ScopedEnv named("VANTREL_MACHINE", nullptr);
+        machine::Machine::forgetCurrent();
+        {
+            auto made = machine::Machine::openCurrent();
+            ASSERT_TRUE(made) << made.error().describe();
+            EXPECT_EQ((*made)->root(), xdg / "vantrel" / "machine");
+        }
+        machine::Machine::forgetCurrent();  // closes the store
+
+        const fs::path store = xdg / "vantrel" / "machine" / "registry.db";
+        fs::resize_file(store, 0);
+        auto broken = machine::Machine::openCurrent();
+        ASSERT_FALSE(broken);
+        EXPECT_NE(broken.error().describe().find(store.string() + " is empty"), std::string::npos)
+            << broken.error().describe();
+        EXPECT_EQ(fs::file_size(store), 0u);
+        machine::Machine::forgetCurrent();
+    }
+    fs::remove_all(xdg);
 }
 
 TEST(Machine, WindowsAndHostPathsMapBothWays)

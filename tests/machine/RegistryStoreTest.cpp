@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
@@ -220,6 +223,18 @@ TEST(RegFile, DeletionLinesRemoveKeysAndValues)
     EXPECT_TRUE(store.queryValue(*key, "Blob"));
 }
 
+// Software\L\L\... with `levels` levels below the root.
+std::string NestedPath(std::size_t levels)
+{
+    std::string path = "Software";
+    for (std::size_t i = 1; i < levels; ++i) {
+        path += "\\L";
+    }
+    return path;
+}
+
+const std::string kTooDeepFile = "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + NestedPath(20000) + "]\n\"v\"=\"x\"\n";
+
 TEST(RegFile, ABadFileChangesNothingAndNamesItsLine)
 {
     struct Row {
@@ -236,6 +251,7 @@ TEST(RegFile, ABadFileChangesNothingAndNamesItsLine)
         {"bad hex in the last line", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Bad]\n\"ok\"=\"1\"\n\"h\"=hex:0g\n", "line 4"},
         {"unterminated string", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Bad]\n\"s\"=\"open\n", "line 3"},
         {"deleting a root", "REGEDIT4\n[-HKEY_CURRENT_USER]\n", "line 2"},
+        {"a key deeper than the platform allows", kTooDeepFile.c_str(), "line 3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -248,5 +264,166 @@ TEST(RegFile, ABadFileChangesNothingAndNamesItsLine)
         EXPECT_EQ(*after, *before);
     }
 }
+
+// Keys nest at most 512 levels below their root, whichever way they are made.
+TEST(RegistryStore, KeysNestAtMost512LevelsBelowTheirRoot)
+{
+    TestMachine machine;
+    RegistryStore& store = machine.machine().registry();
+    ASSERT_TRUE(store.createKey(hkcu(), NestedPath(machine::kMaxKeyDepth)));
+    auto deeper = store.createKey(hkcu(), NestedPath(machine::kMaxKeyDepth + 1));
+    ASSERT_FALSE(deeper);
+    EXPECT_EQ(deeper.error().code(), EINVAL);
+    // One level at a time from the deepest key, through the Windows surface.
+    HKEY hDeepest = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, NestedPath(machine::kMaxKeyDepth).c_str(), 0, KEY_ALL_ACCESS, &hDeepest),
+              ERROR_SUCCESS);
+    HKEY hChild = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(hDeepest, "One More", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hChild, nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(hDeepest);
+    EXPECT_FALSE(store.openKey(hkcu(), NestedPath(machine::kMaxKeyDepth) + "\\One More"));
+}
+
+// Runs `body` on a thread whose stack is `bytes` long.
+void RunOnStackOf(std::size_t bytes, const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    auto call = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// A store written before the limit may hold deeper keys; the export walks them all without
+// using the call stack for depth: 4,000 levels on a 256 KiB stack (a walk that recursed would
+// need several times that; on the default stack it crashed at 20,000 levels).
+TEST(RegFile, ExportWalksAnyDepth)
+{
+    TestMachine machine;
+    constexpr int kLevels = 4000;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((machine.machine().root() / "registry.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 30000);
+        std::string sql = "BEGIN; WITH RECURSIVE chain(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM chain WHERE n < " +
+                          std::to_string(kLevels) +
+                          ") INSERT INTO keys(id, parent, name, folded) SELECT 1000000 + n, CASE n WHEN 1 THEN " +
+                          std::to_string(hkcu()) + " ELSE 999999 + n END, 'D', 'D' FROM chain; COMMIT;";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    std::optional<machine::Result<std::string>> text;
+    RunOnStackOf(256 * 1024, [&] {
+        text = machine::RegFile::exportKeys(machine.machine().registry(), {"HKEY_CURRENT_USER\\D"},
+                                            machine::RegFormat::Version5, 1252);
+    });
+    ASSERT_TRUE(text.has_value());
+    ASSERT_TRUE(*text) << text->error().describe();
+    std::string deepest = "HKEY_CURRENT_USER";
+    for (int i = 0; i < kLevels; ++i) {
+        deepest += "\\D";
+    }
+    EXPECT_NE((*text)->find("\r\n[" + deepest + "]\r\n"), std::string::npos);
+}
+
+// Awkward names and data: every export reads back as exactly what was exported, or is refused
+// with a message that names the key and the value.
+struct RoundTripCase {
+    const char* label;
+    std::string key;  // below HKCU\Software\Awkward
+    std::string name;
+    std::uint32_t type;
+    std::string data;
+    bool version5;  // round-trips in a version 5 file (else refused)
+    bool regedit4;  // round-trips in a REGEDIT4 file on code page 1252 (else refused)
+};
+
+const RoundTripCase kRoundTripCases[] = {
+    {"line break in a value name", "K", "two\nlines", machine::regtype::String, "x", false, false},
+    {"line break in a key name", "two\nlines", "v", machine::regtype::String, "x", false, false},
+    {"carriage return inside a value name", "K", "a\rb", machine::regtype::String, "x", true, true},
+    {"text with a zero inside", "K", "v", machine::regtype::String, std::string("before\0after", 12), true, true},
+    {"text ending in a zero", "K", "v", machine::regtype::String, std::string("abc\0", 4), true, true},
+    {"expandable text with a zero inside", "K", "v", machine::regtype::ExpandString, std::string("%A%\0%B%", 7), true,
+     true},
+    {"multi-string ending in an empty entry", "K", "v", machine::regtype::MultiString, std::string("a\0\0", 3), true,
+     true},
+    {"empty multi-string", "K", "v", machine::regtype::MultiString, "", true, true},
+    {"name holding =hex and text ending in a backslash", "K", "n\"=hex:", machine::regtype::String, "C:\\dir\\", true,
+     true},
+    {"default value holding a zero", "K", "", machine::regtype::String, std::string("\0", 1), true, true},
+    {"a value named @", "K", "@", machine::regtype::String, "at", true, true},
+    {"characters of code page 1252", "Caf\xc3\xa9", "na\xc3\xafve", machine::regtype::String, "\xe2\x82\xac", true,
+     true},
+    {"key name outside code page 1252", "\xe6\x97\xa5", "v", machine::regtype::String, "x", true, false},
+    {"value name outside code page 1252", "K", "\xe6\x9c\xac", machine::regtype::String, "x", true, false},
+    {"text outside code page 1252", "K", "v", machine::regtype::String, "\xe6\x97\xa5\xe6\x9c\xac", true, false},
+    {"expandable text outside code page 1252", "K", "v", machine::regtype::ExpandString, "\xe6\x97\xa5", true, false},
+    {"text that is not UTF-8 with a control character", "K", "v", machine::regtype::String, "\xff\x01", false, false},
+    {"dword of three bytes", "K", "v", machine::regtype::Dword, std::string("\1\2\3", 3), true, true},
+    {"a type of no name", "K", "v", 0x20000, std::string("\0\xff", 2), true, true},
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class RegFileRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RegFileRoundTrip, ReadsBackExactlyOrIsRefusedNamingKeyAndValue)
+{
+    const RoundTripCase& c = GetParam();
+    for (machine::RegFormat format : {machine::RegFormat::Version5, machine::RegFormat::Regedit4}) {
+        const bool bRoundTrips = format == machine::RegFormat::Version5 ? c.version5 : c.regedit4;
+        SCOPED_TRACE(format == machine::RegFormat::Version5 ? "version 5" : "REGEDIT4");
+        const std::vector<std::string> keys = {"HKEY_CURRENT_USER\\Software\\Awkward"};
+        TestMachine source;
+        RegistryStore& sourceStore = source.machine().registry();
+        auto key = sourceStore.createKey(hkcu(), "Software\\Awkward\\" + c.key);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(sourceStore.setValue(key->key, c.name, c.type, c.data));
+
+        auto exported = machine::RegFile::exportKeys(sourceStore, keys, format, 1252);
+        if (!bRoundTrips) {
+            ASSERT_FALSE(exported);
+            const std::string message = exported.error().describe();
+            EXPECT_NE(message.find("HKEY_CURRENT_USER\\Software\\Awkward\\" + c.key), std::string::npos) << message;
+            if (c.key == "K") {
+                EXPECT_NE(message.find("\"" + c.name + "\""), std::string::npos) << message;
+            }
+            continue;
+        }
+        ASSERT_TRUE(exported) << exported.error().describe();
+        TestMachine target;
+        RegistryStore& targetStore = target.machine().registry();
+        auto imported = machine::RegFile::import(targetStore, *exported, 1252);
+        ASSERT_TRUE(imported) << imported.error().describe();
+        auto again = machine::RegFile::exportKeys(targetStore, keys, format, 1252);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *exported);
+        // Identical files could still both have lost the same thing: the value itself is compared.
+        auto copied = targetStore.openKey(hkcu(), "Software\\Awkward\\" + c.key);
+        ASSERT_TRUE(copied);
+        auto names = targetStore.subkeys(*targetStore.openKey(hkcu(), "Software\\Awkward"));
+        ASSERT_TRUE(names);
+        EXPECT_EQ(*names, std::vector<std::string>{c.key});
+        auto values = targetStore.values(*copied);
+        ASSERT_TRUE(values);
+        ASSERT_EQ(values->size(), 1u);
+        EXPECT_EQ((*values)[0].name, c.name);
+        EXPECT_EQ((*values)[0].type, c.type);
+        EXPECT_EQ((*values)[0].data, c.data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AwkwardNamesAndData, RegFileRoundTrip, ::testing::ValuesIn(kRoundTripCases));
 
 } // namespace

@@ -1,6 +1,7 @@
 // The removal run deletes only what it was told to. Random manifests (valid, truncated,
 // markers missing or repeated, empty and long lines, "..", paths outside the install folder,
-// code page 932 bytes) run against random trees on a test machine, through "Uninstall" and
+// code page 932 bytes, and damaged lines: NUL bytes, lone CRs, the end-of-file byte 0x1A,
+// overlong lines, broken double-byte characters) run against random trees on a test machine, through "Uninstall" and
 // "Finish". Afterwards every path that disappeared is named by a manifest line, is a folder
 // of the install-folder or program-group chain, or lay in the staging folder; every registry
 // key or value that disappeared is named by a line; nothing that stayed has changed and
@@ -106,11 +107,15 @@ std::string PathKey(const std::string& path, unsigned codePage)
     return Lower(key);
 }
 
+// The lines up to the end-of-file byte 0x1A, which ends a text file for every reader.
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::string line;
     for (char c : text) {
+        if (c == '\x1A') {
+            break;
+        }
         if (c == '\n') {
             lines.push_back(line);
             line.clear();
@@ -242,9 +247,36 @@ public:
         return p;
     }
 
+    // Now and then a line damaged at a random place: a NUL byte (a C string would end there,
+    // at an ancestor of what the line names), a lone CR, the end-of-file byte, an overlong
+    // tail, or on code page 932 a lead byte without a valid trail byte.
+    std::string Damaged(std::string line)
+    {
+        if (!Chance(15)) {
+            return line;
+        }
+        if (Chance(15)) {
+            return line + "\\" + LongText(Pick<int>({1000, 70000}));
+        }
+        std::vector<std::string> damage = {std::string(1, '\0'), "\r", "\x1A"};
+        if (m_codePage == 932) {
+            damage.insert(damage.end(), {"\x81", "\x81\x7F", "\xFD", "\x83\x5C\x83"});
+        }
+        // Right before a backslash the text in front names an ancestor of what the line names:
+        // where a cut would widen a deletion most.
+        std::vector<int> separators;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\') {
+                separators.push_back(static_cast<int>(i));
+            }
+        }
+        const int at = !separators.empty() && Chance(60) ? Pick(separators) : Below(static_cast<int>(line.size()) + 1);
+        return line.insert(static_cast<std::size_t>(at), Pick(damage));
+    }
+
     std::string FileLine(const Product& p)
     {
-        switch (Below(9)) {
+        switch (Below(10)) {
         case 0: return Pick(p.folders) + "\\";
         case 1: return Pick(p.outside);
         case 2: {  // a detour through "..": names a file, inside or out
@@ -255,6 +287,7 @@ public:
         case 3: return p.installFolder + "\\..\\..\\" + Name("gone") + ".dat";
         case 4: return "";
         case 5: return p.installFolder + "\\" + LongText(Pick<int>({250, 300, 10000}));
+        case 6: return Pick(p.files) + std::string(1, '\0') + "\\..\\" + Name("x") + ".dat";
         default: return Pick(p.files);
         }
     }
@@ -300,7 +333,7 @@ public:
                 lines.push_back(open);
             }
             for (int i = Below(10); i >= 0; --i) {
-                lines.push_back((this->*line)(p));
+                lines.push_back(Damaged((this->*line)(p)));
                 if (Chance(8)) {
                     lines.push_back(open);  // repeated marker
                 }
@@ -312,7 +345,8 @@ public:
         section("[files]", "[/files]", &Generator::FileLine);
         section("[shrt]", "[/shrt]", &Generator::ShortcutLine);
         section("[regst]", "[/regst]", &Generator::RegistryLine);
-        lines.push_back(p.groupName + (Chance(30) ? "  " : ""));
+        lines[1] = Damaged(lines[1]);
+        lines.push_back(Damaged(p.groupName + (Chance(30) ? "  " : "")));
 
         const std::string eol = Chance(50) ? "\r\n" : "\n";
         std::string text;
@@ -412,7 +446,8 @@ protected:
                 continue;
             }
             const std::string named = Lower(fields[0] + "\\" + Trim(fields[1]));
-            const std::string valueName = fields.size() >= 3 ? Lower(Trim(fields[2])) : "";
+            // Without a third bar the value name is empty and the whole key goes.
+            const std::string valueName = fields.size() >= 4 ? Lower(Trim(fields[2])) : "";
             const bool bUnder = keyPath == named || keyPath.rfind(named + "\\", 0) == 0;
             if (valueName.empty() && bUnder) {
                 return true;

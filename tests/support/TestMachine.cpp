@@ -42,7 +42,8 @@ TestMachine::TestMachine(const Options& options)
     : m_root(makeTempFolder()), m_savedMachineEnv(getEnv("VANTREL_MACHINE")), m_savedTraceEnv(getEnv("VANTREL_TRACE")),
       m_savedOpenerEnv(getEnv("VANTREL_OPENER"))
 {
-    auto opened = machine::Machine::useFolder(m_root / "machine", options.config);
+    auto created = machine::Machine::create(m_root / "machine", options.config);
+    auto opened = created ? machine::Machine::useFolder(m_root / "machine") : created;
     if (!opened) {
         std::filesystem::remove_all(m_root);
         throw std::runtime_error("cannot create test machine: " + opened.error().describe());

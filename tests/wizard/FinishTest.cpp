@@ -57,13 +57,15 @@ protected:
 };
 
 struct FollowUpCase {
-    const char* target;
+    std::string target;
     bool passes;
 };
 
 void PrintTo(const FollowUpCase& c, std::ostream* os)
 {
-    *os << '"' << c.target << '"';
+    std::string shown = c.target;
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    *os << '"' << shown << '"';
 }
 
 // The first 7 bytes are skipped; in the rest, the first dot needs a byte on each side.
@@ -80,6 +82,8 @@ const FollowUpCase kFollowUpCases[] = {
     {"ab.cdefgh", false},
     {"1234567x.y", true},
     {"C:\\Users\\Public\\Documents\\Tidemark Notes feedback.html", true},
+    // A NUL byte damages the line: the text before it has the shape, but the line is no target.
+    {std::string("http://example.com/a.html") + '\0' + ".exe", false},
 };
 
 class FollowUpTarget : public Finish, public ::testing::WithParamInterface<FollowUpCase> {};
@@ -87,7 +91,7 @@ class FollowUpTarget : public Finish, public ::testing::WithParamInterface<Follo
 TEST_P(FollowUpTarget, IsHandedToTheShellWholeOnlyWhenItHasTheShape)
 {
     const FollowUpCase& c = GetParam();
-    EXPECT_EQ(FollowUpTargetPasses(c.target), c.passes);
+    EXPECT_EQ(FollowUpTargetPasses(CString(std::string_view(c.target))), c.passes);
 
     WriteManifest(Manifest(c.target));
     const Outcome outcome = RunRemoval(ClickFinish);

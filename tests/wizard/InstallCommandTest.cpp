@@ -99,6 +99,29 @@ TEST_F(InstallCommand, MaterialisesEveryListedItemAndTheKit)
     EXPECT_EQ(m_machine.readFile(product + "Uninstallerpathtn.ini"), kExampleManifest);
 }
 
+// A write that fails after others have landed (here the wizard's copy over a read-only file
+// of an earlier install) puts back everything the install wrote: no new file, folder,
+// shortcut or registry entry stays, and a file it had overwritten has its old content again.
+TEST_F(InstallCommand, AFailedWriteUndoesEverythingTheInstallWrote)
+{
+    const std::string product = "C:\\Program Files\\Harbor Works\\Tidemark Notes\\";
+    m_machine.writeFile(product + "notes.exe", "notes of an earlier install");
+    m_machine.writeFile(product + "Vantrel.exe", "wizard of an earlier install");
+    ASSERT_TRUE(SetFileAttributesA((product + "Vantrel.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string manifest = SourceManifest(kExampleManifest);
+    const fs::path kit = MakeKit({"Uninstaller.exe", "Vantrel.exe"});
+    const Rows before = DriveC();
+
+    EXPECT_EQ(Install({manifest, "--kit", kit.string()}), 1);
+
+    EXPECT_NE(m_strErrors.find("cannot copy"), std::string::npos) << m_strErrors;
+    EXPECT_EQ(DriveC(), before);
+    EXPECT_EQ(m_machine.readFile(product + "notes.exe"), "notes of an earlier install");
+    EXPECT_EQ(m_machine.readFile(product + "Vantrel.exe"), "wizard of an earlier install");
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Harbor Works"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works"));
+}
+
 // Refused input: the exit code, a word of the message, and a machine left as it was.
 struct RefusalCase {
     const char* name;
@@ -140,6 +163,8 @@ const RefusalCase kRefusalCases[] = {
     {"RootRefusingChanges", WithLine(kLastRegistryLine, std::string(kLastRegistryLine) + "\r\nHKEY_DYN_DATA|Software\\X||"), {},
      1, "root"},
     {"KitWithoutTheWizard", kExampleManifest, {"Uninstaller.exe"}, 1, "Vantrel.exe"},
+    {"EntryWithANulByte", WithLine("[/files]", std::string("C:\\Program Files\\x.txt") + '\0' + "y\r\n[/files]"), {}, 1,
+     "damaged line"},
 };
 
 class RefusedInstall : public InstallCommand, public ::testing::WithParamInterface<RefusalCase> {};

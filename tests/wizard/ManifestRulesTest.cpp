@@ -123,11 +123,37 @@ TEST_F(ManifestRulesTest, LineEndsAndTheEndOfFileByteShapeTheHeader)
         {"0x1A ends the file", std::string("Tidemark\nC:\\P\x1A") + "2.1\nHarbor\n", {"Tidemark", "C:\\P", "", "", "", ""}},
         {"empty lines are fields", "\n\n2.1\n", {"", "", "2.1", "", "", ""}},
         {"empty file", "", {"", "", "", "", "", ""}},
+        // The reader takes the file in pieces of 64 KiB; a CR LF split between two is one line end.
+        {"CR LF across the reader's pieces", std::string(65535, 'n') + "\r\nC:\\P\r\n",
+         {std::string(65535, 'n'), "C:\\P", "", "", "", ""}},
+        // Of a line longer than any path or key only its start is kept; the next line is whole.
+        {"overlong line", std::string(kLongestManifestLine + 5000, 'n') + "\r\nC:\\P\r\n",
+         {std::string(kLongestManifestLine + 1, 'n'), "C:\\P", "", "", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Write(c.bytes);
         EXPECT_EQ(ReadAll().header, c.header);
+    }
+}
+
+TEST(ManifestDamage, LinesWithANulByteOrLongerThanAnyPathAreDamaged)
+{
+    const struct {
+        const char* label;
+        std::string line;
+        bool damaged;
+    } cases[] = {
+        {"plain path", "C:\\P\\a.txt", false},
+        {"empty", "", false},
+        {"NUL byte inside", std::string("C:\\P\\a.txt") + '\0' + "\\..\\b.txt", true},
+        {"NUL byte at the end", std::string("C:\\P\\a.txt") + '\0', true},
+        {"as long as the longest", std::string(kLongestManifestLine, 'x'), false},
+        {"longer than the longest", std::string(kLongestManifestLine + 1, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(IsDamagedLine(CString(std::string_view(c.line))), c.damaged);
     }
 }
 

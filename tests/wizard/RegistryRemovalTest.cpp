@@ -49,7 +49,7 @@ const std::set<std::string> kHklmTool = {"HKLM\\Software\\Tool", "HKLM\\Software
 
 struct EntryCase {
     const char* name;
-    const char* line;
+    std::string line;
     const char* row;
     std::set<std::string> gone;  // facts deleted; every other fact stays
     Rows deletions;              // the deletion calls as "call root|subkey[|value]"
@@ -82,6 +82,11 @@ const EntryCase kEntryCases[] = {
     {"RootKeyAloneIsNeverDeleted", "HKEY_CURRENT_USER|", "", {}, {}, true},
     {"RootThatRefusesChanges", "HKEY_PERFORMANCE_DATA|Software\\Tool||", "|", {},
      {"SHDeleteKeyA HKEY_PERFORMANCE_DATA|Software\\Tool"}, true},
+    // Read as a C string the key would end at the NUL byte, at an ancestor of what is named.
+    {"NulByteInTheKeyNamesNothing", std::string("HKEY_CURRENT_USER|Software\\Tool") + '\0' + "\\Sub||", "|", {}, {},
+     true},
+    {"NulByteInTheValueNamesNothing", std::string("HKEY_CURRENT_USER|Software\\Tool|Path") + '\0' + "x|", "Path", {},
+     {}, true},
 };
 
 class RegistryRemoval : public RemovalRunFixture {};

@@ -302,6 +302,14 @@ const RowsCase kRowsCases[] = {
      {"C:\\Apps"}, 0},
     {"ChainSkipsLevelsThatDoNotExist", "C:\\Apps\\Gone\\Product", {}, {{"C:\\Apps\\", 0}},
      {"Deleting Files:", "Removing Directory", "C:", "C:\\Apps"}, {"C:\\Apps"}, {}, {}, 0},
+    // A line with a NUL byte names nothing: read as a C string it would name a.txt, or climb
+    // from C:\Apps\Vendor.
+    {"NulByteInAnEntryNamesNothing", "Product", {"[files]", std::string("C:\\App\\a.txt") + '\0' + "\\..\\b.txt", "[/files]"},
+     {{"C:\\App\\a.txt", 0}, {"C:\\App\\b.txt", 0}}, {"Deleting Files:", "Removing Directory"}, {},
+     {{"C:\\App\\a.txt", 0}, {"C:\\App\\b.txt", 0}}, {}, 1},
+    {"NulByteInTheInstallFolderClimbsNothing", std::string("C:\\Apps\\Vendor") + '\0' + "\\Product", {},
+     {{"C:\\Apps\\Vendor\\", 0}}, {"Deleting Files:", "Removing Directory"}, {},
+     {{"C:\\Apps\\Vendor\\", 0}}, {}, 1},
 };
 
 class RowsAndMachine : public RemovalRunFixture, public ::testing::WithParamInterface<RowsCase> {};

@@ -128,6 +128,9 @@ const PassedOverCase kPassedOverCases[] = {
     {"UnknownLocationsAndMissingShortcut",
      {"Favorites|Tool", "desktop|Tool", "Tool", " Desktop|Tool", "Desktop|Missing"},
      {"Deleting Registry Enteries", "Uninstallation Complete"}},
+    // Read as a C string the name would end at the NUL byte, at "Tool.lnk" itself.
+    {"NulByteInTheName", {std::string("Desktop|Tool.lnk") + '\0' + "x"},
+     {"Deleting Registry Enteries", "Uninstallation Complete"}},
 };
 
 class PassedOverShortcuts : public ShortcutRemoval, public ::testing::WithParamInterface<PassedOverCase> {};

@@ -92,10 +92,7 @@ int RunCreateCommand(int argc, char** argv)
         const char* env = std::getenv("VANTREL_MACHINE");
         folder = env && *env ? env : machine::Machine::defaultRoot().string();
     }
-    if (fs::exists(fs::path(folder) / "machine.conf")) {
-        return Fail("create", "a machine already exists in " + folder);
-    }
-    auto created = machine::Machine::open(folder, config);
+    auto created = machine::Machine::create(folder, config);
     if (!created) {
         return Fail("create", created.error().describe());
     }

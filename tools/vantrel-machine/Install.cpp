@@ -2,14 +2,21 @@
 
 #include "ManifestRules.h"
 
+#include "machine/CodePage.h"
 #include "machine/Machine.h"
+#include "machine/RegistryStore.h"
 #include "win32/Windows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <vector>
 
 namespace {
@@ -189,11 +196,18 @@ InstallPlan MakePlan(const machine::Machine& m, const std::string& manifestHost,
         throw InstallError{"cannot open the manifest " + manifestHost};
     }
     plan.installFolder = Str(strHeader[1]);
+    if (IsDamagedLine(strHeader[1])) {
+        throw InstallError{"the install folder (line 2) is damaged (a NUL byte, or longer than any path)"};
+    }
     CheckMachinePath(m, plan.installFolder, "the install folder (line 2)");
     AddFolderChain(plan, strHeader[1]);
 
     std::vector<CString> entries;
     const auto collect = [&](const CString& strLine) {
+        if (IsDamagedLine(strLine)) {
+            throw InstallError{"the manifest has a damaged line (a NUL byte, or longer than any path): \"" +
+                               Str(LeftWholeCharacters(strLine, 80)) + "...\""};
+        }
         if (!strLine.IsEmpty() && !IsMarker(strLine)) {
             entries.push_back(strLine);
         }
@@ -280,7 +294,130 @@ void WriteFileContent(const std::string& path, const std::string& content)
     }
 }
 
-void CarryOut(const InstallPlan& plan)
+// What an install has changed so far, so that a failure anywhere puts the machine back as it
+// was: new files and folders go, files that were overwritten get their old content back.
+class InstallJournal {
+public:
+    explicit InstallJournal(const machine::Machine& m) : m_machine(m) {}
+
+    void BeforeCreatingFolder(const std::string& folder)
+    {
+        if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            m_newFolders.push_back(folder);
+        }
+    }
+
+    void BeforeWritingFile(const std::string& path)
+    {
+        const auto host = m_machine.resolve(path);
+        if (host && host->exists) {
+            std::ifstream in(host->host, std::ios::binary);
+            std::ostringstream content;
+            content << in.rdbuf();
+            m_replaced.emplace_back(host->host, content.str());
+        } else {
+            m_newFiles.push_back(path);
+        }
+    }
+
+    void Undo() const
+    {
+        for (const std::string& file : m_newFiles) {
+            DeleteFileA(file.c_str());
+        }
+        for (const auto& [host, content] : m_replaced) {
+            std::ofstream(host, std::ios::binary | std::ios::trunc) << content;
+        }
+        for (auto folder = m_newFolders.rbegin(); folder != m_newFolders.rend(); ++folder) {
+            RemoveDirectoryA(folder->c_str());
+        }
+    }
+
+private:
+    const machine::Machine& m_machine;
+    std::vector<std::string> m_newFolders;  // parents first
+    std::vector<std::string> m_newFiles;
+    std::vector<std::pair<std::string, std::string>> m_replaced;  // host path, old content
+};
+
+std::string FileContent(const std::string& path)
+{
+    return "Installed from the uninstall manifest: " + path + "\r\n";
+}
+
+std::string ShortcutContent(const std::string& path)
+{
+    return "Shortcut installed from the uninstall manifest: " + path + "\r\n";
+}
+
+// The free space an install needs, per file system, checked before the first write: every
+// file and new folder takes whole blocks, and the registry store grows by a few pages per
+// entry (with its journal).
+void CheckRoom(const machine::Machine& m, const InstallPlan& plan)
+{
+    struct Room {
+        std::string where;
+        std::uintmax_t needed = 0;
+        std::uintmax_t available = 0;
+        std::uintmax_t block = 4096;
+    };
+    std::map<dev_t, Room> rooms;
+    const auto need = [&](const fs::path& hostPath, std::uintmax_t bytes) {
+        fs::path existing = hostPath;
+        std::error_code ec;
+        while (!fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path()) {
+            existing = existing.parent_path();
+        }
+        struct stat st = {};
+        struct statvfs vfs = {};
+        if (::stat(existing.c_str(), &st) != 0 || ::statvfs(existing.c_str(), &vfs) != 0) {
+            return;  // the write itself will say what is wrong
+        }
+        Room& room = rooms[st.st_dev];
+        if (room.where.empty()) {
+            room.where = existing.string();
+            room.block = vfs.f_frsize > 0 ? vfs.f_frsize : 4096;
+            room.available = static_cast<std::uintmax_t>(vfs.f_bavail) * room.block;
+        }
+        room.needed += (bytes + room.block - 1) / room.block * room.block;
+    };
+    // Where a path will lie on the host; folders not made yet are named as written, which is
+    // enough to find the file system they will be on.
+    const auto hostOf = [&](const std::string& windowsPath) -> fs::path {
+        if (const auto resolved = m.resolve(windowsPath); resolved) {
+            return resolved->host;
+        }
+        std::string relative = machine::ansiToUtf8(m.config().codePage, windowsPath.substr(3));
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        return m.drivePath(windowsPath[0]) / relative;
+    };
+    for (const auto& entry : plan.folders) {
+        if (GetFileAttributesA(entry.second.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            need(hostOf(entry.second), 1);
+        }
+    }
+    for (const std::string& file : plan.files) {
+        need(hostOf(file), FileContent(file).size());
+    }
+    for (const std::string& shortcut : plan.shortcuts) {
+        need(hostOf(shortcut), ShortcutContent(shortcut).size());
+    }
+    for (const auto& [from, to] : plan.kitCopies) {
+        std::error_code ec;
+        need(hostOf(to), fs::file_size(hostOf(from), ec));
+    }
+    constexpr std::uintmax_t kRegistryBytesPerEntry = 3 * 4096;
+    need(m.root() / "registry.db", (plan.registry.size() + 1) * kRegistryBytesPerEntry);
+    for (const auto& [device, room] : rooms) {
+        if (room.needed > room.available) {
+            throw InstallError{"not enough room on the disk of " + room.where + ": the install needs about " +
+                               std::to_string(room.needed / 1024) + " KiB, " + std::to_string(room.available / 1024) +
+                               " KiB are free"};
+        }
+    }
+}
+
+void WriteFiles(const InstallPlan& plan, InstallJournal& journal)
 {
     // A parent's name is shorter than its children's, so creating by length goes top down.
     std::vector<std::string> folders;
@@ -290,16 +427,29 @@ void CarryOut(const InstallPlan& plan)
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     for (const std::string& folder : folders) {
+        journal.BeforeCreatingFolder(folder);
         if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             throw InstallError{"cannot create the folder " + folder + " (error " + std::to_string(GetLastError()) + ")"};
         }
     }
     for (const std::string& file : plan.files) {
-        WriteFileContent(file, "Installed from the uninstall manifest: " + file + "\r\n");
+        journal.BeforeWritingFile(file);
+        WriteFileContent(file, FileContent(file));
     }
     for (const std::string& shortcut : plan.shortcuts) {
-        WriteFileContent(shortcut, "Shortcut installed from the uninstall manifest: " + shortcut + "\r\n");
+        journal.BeforeWritingFile(shortcut);
+        WriteFileContent(shortcut, ShortcutContent(shortcut));
     }
+    for (const auto& [from, to] : plan.kitCopies) {
+        journal.BeforeWritingFile(to);
+        if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) {
+            throw InstallError{"cannot copy " + from + " to " + to + " (error " + std::to_string(GetLastError()) + ")"};
+        }
+    }
+}
+
+void WriteRegistry(const InstallPlan& plan)
+{
     for (const RegistryItem& item : plan.registry) {
         HKEY hKey = nullptr;
         LSTATUS lStatus = RegCreateKeyExA(item.hRoot, item.subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -316,10 +466,28 @@ void CarryOut(const InstallPlan& plan)
             throw InstallError{"cannot write the registry key " + item.subkey + " (error " + std::to_string(lStatus) + ")"};
         }
     }
-    for (const auto& [from, to] : plan.kitCopies) {
-        if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) {
-            throw InstallError{"cannot copy " + from + " to " + to + " (error " + std::to_string(GetLastError()) + ")"};
+}
+
+// Everything lands, or nothing: the registry entries are one transaction that commits only
+// after every file is written, and the files are undone when anything fails.
+void CarryOut(const machine::Machine& m, const InstallPlan& plan)
+{
+    CheckRoom(m, plan);
+    InstallJournal journal(m);
+    std::optional<InstallError> failure;
+    const machine::Status committed = m.registry().transaction([&]() -> machine::Status {
+        try {
+            WriteFiles(plan, journal);
+            WriteRegistry(plan);
+            return machine::success();
+        } catch (const InstallError& error) {
+            failure = error;
+            return machine::Error(EIO, error.message);
         }
+    });
+    if (!committed) {
+        journal.Undo();
+        throw failure ? *failure : InstallError{"cannot write the registry: " + committed.error().describe()};
     }
 }
 
@@ -365,7 +533,7 @@ int RunInstallCommand(int argc, char** argv)
         }
         const std::string manifest = m->windowsPath(fs::absolute(manifestHost));
         const InstallPlan plan = MakePlan(*m, manifestHost, manifest.c_str(), kitHost);
-        CarryOut(plan);
+        CarryOut(*m, plan);
         std::printf("installed %zu files, %zu shortcuts and %zu registry entries into %s\n", plan.files.size(),
                     plan.shortcuts.size(), plan.registry.size(), plan.installFolder.c_str());
         return 0;

@@ -5,8 +5,11 @@
 // registry key and value (a value gets string data). With --kit, Uninstaller.exe and
 // Vantrel.exe from DIR and the manifest itself are copied into the install folder.
 //
-// Everything is checked before anything is written, so bad input leaves the machine as it
-// was. MANIFEST and DIR are host paths; everything the manifest names must lie on the
+// Everything is checked before anything is written, the free space included, so bad input
+// leaves the machine as it was; a write that fails all the same (a disk filled meanwhile, a
+// file that cannot be replaced) undoes what the install wrote: the registry entries land in
+// one transaction after the files, and new files and folders are removed again, replaced files
+// get their content back. MANIFEST and DIR are host paths; everything the manifest names must lie on the
 // machine's own drives (never on Z:, the host).
 #pragma once
 
