@@ -38,7 +38,12 @@ test-windows: build windows
 	xvfb-run -a ctest --preset windows -j $(JOBS) -E '^parity_with_standin$$'; cases=$$?; \
 	  ctest --preset windows -R '^parity_with_standin$$' --fixture-exclude-setup '.*' && exit $$cases
 
-demo: build
+# The demo runs only the two programs and the machine tool (the resource generator draws the
+# programs' icons), so it builds only those, not the test suite.
+DEMO_TARGETS = Uninstaller Vantrel vantrel-machine vantrel-resgen
+
+demo: bootstrap $(BUILD)/build.ninja
+	cmake --build --preset default -j $(JOBS) --target $(DEMO_TARGETS)
 	bash scripts/demo
 
 bench: bootstrap

@@ -75,11 +75,18 @@ CString FullOwnFolder()
 }
 
 // %TEMP%\$ddinstall. FALSE, with strFolder naming the folder, when the folder followed by a
-// backslash and either staged name would not fit in a path buffer.
+// backslash and either staged name would not fit in a path buffer; FALSE with strFolder
+// empty when the system gives no temporary folder at all.
 bool ComposeStagingPath(char (&szStaging)[MAX_PATH], CString& strFolder)
 {
     szStaging[0] = '\0';
     const DWORD nTempLength = GetTempPathA(MAX_PATH, szStaging);
+    if (nTempLength == 0) {
+        // Staging into a bare "$ddinstall" would copy into wherever the launcher happens to
+        // run, and start whatever lies there.
+        strFolder.Empty();
+        return false;
+    }
     if (nTempLength >= MAX_PATH) {
         strFolder = FullTempFolder() + kStagingFolderName;
         return false;
@@ -206,8 +213,16 @@ BOOL CUninstallerDlg::OnInitDialog()
     char szWizardSource[MAX_PATH];
     char szManifestSource[MAX_PATH];
     CString strFolder;
-    if (!ComposeStagingPath(szStaging, strFolder) ||
-        !ComposeSourcePaths(szOwnFolder, szWizardSource, szManifestSource, strFolder)) {
+    if (!ComposeStagingPath(szStaging, strFolder)) {
+        if (strFolder.IsEmpty()) {
+            ShowRefusal("The uninstall cannot start: the system gives no temporary folder to copy the wizard into.");
+        } else {
+            ShowPathTooLong(strFolder);
+        }
+        EndDialog(0);
+        return TRUE;
+    }
+    if (!ComposeSourcePaths(szOwnFolder, szWizardSource, szManifestSource, strFolder)) {
         ShowPathTooLong(strFolder);
         EndDialog(0);
         return TRUE;

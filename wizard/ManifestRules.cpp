@@ -105,34 +105,53 @@ enum class RepeatedOpening {
     KeepsEntries,  // a second opening marker is an entry, and entries go on after it
 };
 
+// After an empty line has ended a section: hands on every non-empty line up to the
+// section's closing marker or the end of the file.
+void PassOverRestOfSection(ManifestReader& file, const char* closing,
+                           const std::function<void(const CString&)>& onPassedOver)
+{
+    CString strLine;
+    while (file.ReadString(strLine) && strLine != closing) {
+        if (!strLine.IsEmpty()) {
+            onPassedOver(strLine);
+        }
+    }
+}
+
 // The shortcut and registry scans. The end of the file is taken from the reader's own
 // report, so an empty line above the section (an empty company name, say) no longer hides
 // the section; inside the section the first empty line still ends the scan, since manifests
 // may use it as a terminator.
 BOOL ScanMarkedSection(LPCSTR manifestPath, const char* opening, const char* closing,
                        RepeatedOpening repeated,
-                       const std::function<void(const CString&)>& onEntry)
+                       const std::function<void(const CString&)>& onEntry,
+                       const std::function<void(const CString&)>& onPassedOver)
 {
     ManifestReader file;
     if (!file.Open(manifestPath)) {
         return FALSE;
     }
     int nOpeningsSeen = 0;
+    const auto takesEntries = [&] {
+        return repeated == RepeatedOpening::KeepsEntries ? nOpeningsSeen >= 1 : nOpeningsSeen == 1;
+    };
     CString strLine;
     while (file.ReadString(strLine)) {
         if (strLine.IsEmpty()) {
-            if (nOpeningsSeen > 0) {
-                break;
+            if (nOpeningsSeen == 0) {
+                continue;
             }
-            continue;
+            // The scan ends here, but what the section still lists must not pass unseen.
+            if (takesEntries() && onPassedOver) {
+                PassOverRestOfSection(file, closing, onPassedOver);
+            }
+            break;
         }
         if (strLine == closing) {
             break;
         }
         // The opening test comes after the entry, so the first marker is never an entry.
-        const bool bInSection = repeated == RepeatedOpening::KeepsEntries ? nOpeningsSeen >= 1
-                                                                          : nOpeningsSeen == 1;
-        if (bInSection) {
+        if (takesEntries()) {
             onEntry(strLine);
         }
         if (strLine == opening) {
@@ -190,17 +209,19 @@ BOOL ScanFileSection(LPCSTR manifestPath, const std::function<void(const CString
 }
 
 BOOL ScanShortcutSection(LPCSTR manifestPath,
-                         const std::function<void(const CString&)>& onEntry)
+                         const std::function<void(const CString&)>& onEntry,
+                         const std::function<void(const CString&)>& onPassedOver)
 {
     return ScanMarkedSection(manifestPath, kShortcutsOpen, kShortcutsClose,
-                             RepeatedOpening::EndsEntries, onEntry);
+                             RepeatedOpening::EndsEntries, onEntry, onPassedOver);
 }
 
 BOOL ScanRegistrySection(LPCSTR manifestPath,
-                         const std::function<void(const CString&)>& onEntry)
+                         const std::function<void(const CString&)>& onEntry,
+                         const std::function<void(const CString&)>& onPassedOver)
 {
     return ScanMarkedSection(manifestPath, kRegistryOpen, kRegistryClose,
-                             RepeatedOpening::KeepsEntries, onEntry);
+                             RepeatedOpening::KeepsEntries, onEntry, onPassedOver);
 }
 
 BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line)
@@ -211,6 +232,9 @@ BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line)
         return FALSE;
     }
     // Empty lines above "[/regst]" are passed over: only the reader's report ends the search.
+    // An empty line stops the registry scan, but the group's name below "[/regst]" is still
+    // plainly given; losing it would leave every "Program Group" shortcut and the group's
+    // folder behind.
     CString strLine;
     while (file.ReadString(strLine)) {
         if (strLine == kRegistryClose) {

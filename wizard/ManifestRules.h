@@ -37,17 +37,24 @@ BOOL ScanFileSection(LPCSTR manifestPath, const std::function<void(const CString
 // seen (a second "[shrt]" is itself an entry; lines after it are not). The scan ends at
 // "[/shrt]", at the end of the file, or at the first empty line inside the section. An
 // empty line above the section is passed over.
+//
+// When an empty line ends the scan while entries are still being taken, onPassedOver gets
+// every non-empty line after it, up to the closing marker (or the end of the file): entries
+// the manifest lists but the scan does not act on.
 BOOL ScanShortcutSection(LPCSTR manifestPath,
-                         const std::function<void(const CString&)>& onEntry);
+                         const std::function<void(const CString&)>& onEntry,
+                         const std::function<void(const CString&)>& onPassedOver = {});
 
 // Registry section: onEntry gets every line after the first "[regst]" line (a repeated
 // "[regst]" is an entry and entries go on after it). Ends like the shortcut scan, at
-// "[/regst]".
+// "[/regst]", and passes over what follows an empty line in the same way.
 BOOL ScanRegistrySection(LPCSTR manifestPath,
-                         const std::function<void(const CString&)>& onEntry);
+                         const std::function<void(const CString&)>& onEntry,
+                         const std::function<void(const CString&)>& onPassedOver = {});
 
 // The line directly after the first "[/regst]" line, untrimmed; empty when the file has no
-// "[/regst]" or nothing after it.
+// "[/regst]" or nothing after it. Empty lines above "[/regst]" are passed over, so an empty
+// line that ends the registry scan does not also take the group's name away.
 BOOL ReadProgramGroupLine(LPCSTR manifestPath, CString& line);
 
 // Index of the first `ch` in `text` at or after `start` that is a character of its own in

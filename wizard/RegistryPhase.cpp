@@ -44,9 +44,8 @@ void CRemovalWorker::RemoveRegistryEntries()
 {
     InsertRow(m_nRowBase + 1, "Deleting Registry Enteries");
     const auto onEntry = [&](const CString& strLine) { ProcessRegistryEntry(strLine); };
-    if (!ScanRegistrySection(m_dlg.m_szManifestPath, onEntry)) {
-        ++m_nFailures;
-    }
+    const auto onPassedOver = [&](const CString&) { NoteLeftAlone(); };
+    NoteManifestRead(ScanRegistrySection(m_dlg.m_szManifestPath, onEntry, onPassedOver));
 }
 
 void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)
@@ -55,18 +54,22 @@ void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)
     const RegistryEntryFields fields = SplitRegistryEntry(strLine);
     const HKEY hRoot = RootKeyFromName(fields.root);
 
-    // An unnamed root deletes nothing anywhere, a damaged line names nothing, and a root key
-    // is never deleted as a whole; each leaves the entry in place.
-    BOOL bGone = FALSE;
-    if (hRoot != nullptr && !IsDamagedLine(strLine)) {
-        if (!fields.valueName.IsEmpty()) {
-            bGone = IsRegistryEntryGone(SHDeleteValueA(hRoot, fields.subkey, fields.valueName));
-        } else if (!fields.subkey.IsEmpty()) {
-            bGone = IsRegistryEntryGone(SHDeleteKeyA(hRoot, fields.subkey));
-        }
+    // Only what the entry names and is still there counts against the run. A line without a
+    // bar (a repeated section marker, say) and a root alone (never deleted) name nothing; a
+    // root the registry does not have (a typo) names a key that stays where it is; a damaged
+    // line is never acted on, so whatever it meant to name stays.
+    BOOL bLeftBehind = FALSE;
+    if (IsDamagedLine(strLine)) {
+        bLeftBehind = TRUE;
+    } else if (hRoot == nullptr) {
+        bLeftBehind = FindManifestChar(strLine, '|') >= 0;
+    } else if (!fields.valueName.IsEmpty()) {
+        bLeftBehind = !IsRegistryEntryGone(SHDeleteValueA(hRoot, fields.subkey, fields.valueName));
+    } else if (!fields.subkey.IsEmpty()) {
+        bLeftBehind = !IsRegistryEntryGone(SHDeleteKeyA(hRoot, fields.subkey));
     }
-    if (!bGone) {
-        ++m_nFailures;
+    if (bLeftBehind) {
+        NoteLeftAlone();
     }
     InsertRow(m_nRowBase + 1, fields.rowText);
     Pause();

@@ -124,13 +124,25 @@ void CRemovalWorker::NoteRemoval(const CString& strPath, DWORD dwAttributes, BOO
     }
 }
 
+void CRemovalWorker::NoteManifestRead(BOOL bRead)
+{
+    if (!bRead) {
+        m_bListUnread = TRUE;
+    }
+}
+
+void CRemovalWorker::NoteLeftAlone()
+{
+    ++m_nFailures;
+}
+
 void CRemovalWorker::RemoveFiles()
 {
     // Rows go right under "Deleting Files:"; a repeated "[files]" starts them at 1 again.
     int nEntry = 1;
     const auto onEntry = [&](const CString& strLine) {
         if (IsDamagedLine(strLine)) {
-            ++m_nFailures;
+            NoteLeftAlone();
             return;
         }
         DWORD dwAttributes;
@@ -152,9 +164,7 @@ void CRemovalWorker::RemoveFiles()
         Pause();
         ++nEntry;
     };
-    if (!ScanFileSection(m_dlg.m_szManifestPath, onEntry, [&] { nEntry = 1; })) {
-        ++m_nFailures;
-    }
+    NoteManifestRead(ScanFileSection(m_dlg.m_szManifestPath, onEntry, [&] { nEntry = 1; }));
 }
 
 void CRemovalWorker::RemoveInstallFolderChain()
@@ -163,12 +173,12 @@ void CRemovalWorker::RemoveInstallFolderChain()
     InsertRow(nRowCount, "Removing Directory");
     CString strHeader[2];
     if (!ReadManifestHeader(m_dlg.m_szManifestPath, 2, strHeader)) {
-        ++m_nFailures;
+        NoteManifestRead(FALSE);
         return;
     }
     // A damaged install folder would climb from a folder the manifest does not name.
     if (IsDamagedLine(strHeader[1])) {
-        ++m_nFailures;
+        NoteLeftAlone();
         return;
     }
     ClimbFolderChain(strHeader[1], nRowCount + 1);
@@ -192,12 +202,17 @@ void CRemovalWorker::ClimbFolderChain(CString strPath, int nRow)
 void CRemovalWorker::CompleteRun()
 {
     InsertRow(m_nRowBase + 1, "Uninstallation Complete");
-    if (m_nFailures > 0) {
-        CString strMessage;
-        strMessage.Format(" was not completely removed: %d item(s) could not be removed. "
-                          "Click Finish to close this wizard. ",
-                          m_nFailures);
-        m_dlg.m_staticDoneMessage.SetWindowText(m_dlg.m_strRunProductName + strMessage);
+    if (m_nFailures > 0 || m_bListUnread) {
+        CString strWhy;
+        if (m_nFailures > 0) {
+            strWhy.Format("%d item(s) could not be removed", m_nFailures);
+        }
+        if (m_bListUnread) {
+            strWhy += m_nFailures > 0 ? ", and the list of items could not be read"
+                                      : "the list of items could not be read";
+        }
+        m_dlg.m_staticDoneMessage.SetWindowText(m_dlg.m_strRunProductName + " was not completely removed: " +
+                                                strWhy + ". Click Finish to close this wizard. ");
         m_dlg.m_staticDoneSubHeading.SetWindowText("Some items could not be removed. ");
     }
     m_dlg.m_listProgress.ShowWindow(SW_HIDE);

@@ -28,8 +28,7 @@ public:
     void RemoveRegistryEntries();
     void CompleteRun();
 
-    // Listed items still there after their action, entries that could not be acted on, and
-    // manifest readers that found no manifest.
+    // Listed items still there after their action, and entries that could not be acted on.
     int FailureCount() const { return m_nFailures; }
 
 private:
@@ -39,8 +38,13 @@ private:
     // Bookkeeping after a listed item's removal: one that is still there after a failed
     // action gets its attributes back and counts as not removed.
     void NoteRemoval(const CString& strPath, DWORD dwAttributes, BOOL bRemoved);
-    void ProcessShortcutEntry(const CString& strLine, BOOL bGroupKnown,
-                              const CString& strGroupName, CString& strGroupFolder);
+    // A phase that found no manifest to read (it vanished after the page was filled) leaves
+    // what it lists unknown: the page then says the list could not be read, not a count.
+    void NoteManifestRead(BOOL bRead);
+    // Counts a listed entry that the run does not act on: it is left behind.
+    void NoteLeftAlone();
+    void ProcessShortcutEntry(const CString& strLine, const CString& strGroupName,
+                              CString& strGroupFolder);
     void ProcessRegistryEntry(const CString& strLine);
     // Climbs from strPath one folder at a time (cutting at its last backslash), removing
     // the empty ones; every level that exists gets a row at nRow.
@@ -49,6 +53,7 @@ private:
     CVantrelDlg& m_dlg;
     int m_nRowBase = 0;
     int m_nFailures = 0;
+    BOOL m_bListUnread = FALSE;
 };
 
 // Inserts a text row into the progress list with LVM_INSERTITEMA (at or past the end it is

@@ -70,29 +70,28 @@ void CRemovalWorker::RemoveShortcuts()
     InsertRow(m_nRowBase, "Deleting shortcuts...");
 
     CString strGroupName;
-    // A damaged group line names no group: its entries are left alone, as without a manifest.
-    const BOOL bGroupKnown = ReadProgramGroupName(strGroupName) && !IsDamagedLine(strGroupName);
-    if (!bGroupKnown) {
-        ++m_nFailures;
+    NoteManifestRead(ReadProgramGroupName(strGroupName));
+    // A damaged group line names no group: the group's entries are then left alone.
+    if (IsDamagedLine(strGroupName)) {
+        strGroupName.Empty();
     }
     strGroupName = TrimTrailingWhiteSpace(strGroupName);
 
     CString strGroupFolder;
     const auto onEntry = [&](const CString& strLine) {
-        ProcessShortcutEntry(strLine, bGroupKnown, strGroupName, strGroupFolder);
+        ProcessShortcutEntry(strLine, strGroupName, strGroupFolder);
     };
-    if (!ScanShortcutSection(m_dlg.m_szManifestPath, onEntry)) {
-        ++m_nFailures;
-    }
+    const auto onPassedOver = [&](const CString&) { NoteLeftAlone(); };
+    NoteManifestRead(ScanShortcutSection(m_dlg.m_szManifestPath, onEntry, onPassedOver));
     RemoveProgramGroupFolders(strGroupFolder);
 }
 
-void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, BOOL bGroupKnown,
-                                          const CString& strGroupName, CString& strGroupFolder)
+void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, const CString& strGroupName,
+                                          CString& strGroupFolder)
 {
     m_nRowBase = GetRowCount();
     if (IsDamagedLine(strLine)) {
-        ++m_nFailures;
+        NoteLeftAlone();
         return;
     }
 
@@ -105,9 +104,11 @@ void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, BOOL bGroupKno
     if (strLocation == "Desktop") {
         strPath = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
     } else if (strLocation == "Program Group") {
-        // Without the group's name the entry would point into the Programs folder itself,
-        // at another product's shortcut.
-        if (!bGroupKnown) {
+        // Without the group's name (an empty or missing line, or no manifest to read it from)
+        // the entry would name a shortcut directly in the Programs folder, another product's,
+        // and the folder chain would climb from Programs itself.
+        if (strGroupName.IsEmpty()) {
+            NoteLeftAlone();
             return;
         }
         strPath = SpecialFolder(CSIDL_PROGRAMS);
@@ -123,7 +124,7 @@ void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, BOOL bGroupKno
     // drive, someone else's file or folder. The shortcut cannot be named: it is not touched,
     // and it is reported as left behind.
     if (strPath.IsEmpty()) {
-        ++m_nFailures;
+        NoteLeftAlone();
         return;
     }
     if (strLocation == "Program Group") {
@@ -138,7 +139,7 @@ void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, BOOL bGroupKno
     // cannot be named is not touched, and is reported as left behind.
     const CString strRow = kShortcutRowPrefix + strPath;
     if (strRow.GetLength() >= MAX_PATH) {
-        ++m_nFailures;
+        NoteLeftAlone();
         return;
     }
 

@@ -22,25 +22,37 @@ void CopyFitting(char (&szTarget)[MAX_PATH], const CString& strLine)
     szTarget[strFitting.GetLength()] = '\0';
 }
 
-// The manifest lies next to the running program. FALSE when the program's path cannot be
-// had or the folder is too long for the path to fit in 260 bytes; `strShown` then still
-// names the file for the message.
-BOOL BuildManifestPath(char (&szPath)[MAX_PATH], CString& strShown)
+enum class ManifestPath {
+    Built,
+    FolderTooLong,  // the program's folder, a backslash and the file name need over 259 bytes
+    Unknown,        // the program's own path cannot be had
+};
+
+// The manifest lies next to the running program. Unless it is built, `strShown` names what
+// the message can name: the file, or the folder that is too long (empty when even the
+// program's own path did not fit).
+ManifestPath BuildManifestPath(char (&szPath)[MAX_PATH], CString& strShown)
 {
     szPath[0] = '\0';
     char szModule[MAX_PATH];
     const DWORD nLength = GetModuleFileNameA(nullptr, szModule, MAX_PATH);
-    if (nLength == 0 || nLength >= MAX_PATH) {
+    if (nLength == 0) {
         strShown = kManifestFileName;
-        return FALSE;
+        return ManifestPath::Unknown;
+    }
+    if (nLength >= MAX_PATH) {
+        strShown.Empty();
+        return ManifestPath::FolderTooLong;
     }
     PathRemoveFileSpecA(szModule);
-    strShown = CString(szModule) + "\\" + kManifestFileName;
-    if (strShown.GetLength() > MAX_PATH - 1) {
-        return FALSE;
+    const CString strPath = CString(szModule) + "\\" + kManifestFileName;
+    if (strPath.GetLength() > MAX_PATH - 1) {
+        strShown = szModule;
+        return ManifestPath::FolderTooLong;
     }
+    strShown = strPath;
     CopyFitting(szPath, strShown);
-    return TRUE;
+    return ManifestPath::Built;
 }
 
 }  // namespace
@@ -104,12 +116,18 @@ BOOL CVantrelDlg::OnInitDialog()
     // turns out to be unreadable.
     m_szProductName[0] = m_szProductVersion[0] = m_szCompanyName[0] = '\0';
     CString strManifestShown;
-    const BOOL bPathFits = BuildManifestPath(m_szManifestPath, strManifestShown);
+    const ManifestPath path = BuildManifestPath(m_szManifestPath, strManifestShown);
 
     g_pWizardDlg = this;
 
+    if (path == ManifestPath::FolderTooLong) {
+        return EndUnshown(strManifestShown.IsEmpty()
+                              ? CString("The uninstall cannot run: the path of the wizard's folder is too long.")
+                              : "The uninstall cannot run: the path of the folder " + strManifestShown +
+                                    " is too long.");
+    }
     CString strFirstPass[2];
-    if (!bPathFits || !ReadManifestHeader(m_szManifestPath, 2, strFirstPass)) {
+    if (path != ManifestPath::Built || !ReadManifestHeader(m_szManifestPath, 2, strFirstPass)) {
         return EndForMissingManifest(strManifestShown);
     }
     const CString& strProductName = strFirstPass[0];
@@ -142,10 +160,14 @@ BOOL CVantrelDlg::OnInitDialog()
 
 BOOL CVantrelDlg::EndForMissingManifest(const CString& strManifest)
 {
+    return EndUnshown("The uninstall manifest " + strManifest +
+                      " is missing or cannot be opened. The uninstall cannot run.");
+}
+
+BOOL CVantrelDlg::EndUnshown(const CString& strMessage)
+{
     // Nothing can be removed without the manifest, so the page is never shown.
-    AfxMessageBox("The uninstall manifest " + strManifest +
-                      " is missing or cannot be opened. The uninstall cannot run.",
-                  MB_OK | MB_ICONERROR);
+    AfxMessageBox(strMessage, MB_OK | MB_ICONERROR);
     EndDialog(kResultNoManifest);
     return TRUE;
 }

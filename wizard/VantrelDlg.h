@@ -73,6 +73,8 @@ protected:
     BOOL OnInitDialog() override;
     // Tells the user that the manifest cannot be read and ends the page unshown.
     BOOL EndForMissingManifest(const CString& strManifest);
+    // Tells the user why the uninstall cannot run and ends the page unshown.
+    BOOL EndUnshown(const CString& strMessage);
     void OnOK() override;
     void OnCancel() override;
 

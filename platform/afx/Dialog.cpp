@@ -1,6 +1,7 @@
 #include "afx/Dialog.h"
 
 #include "afx/DialogWindow.h"
+#include "afx/HostApplication.h"
 #include "afx/core/Exceptions.h"
 #include "afx/ModalStack.h"
 #include "afx/core/Resources.h"
@@ -107,8 +108,7 @@ INT_PTR CDialog::DoModal()
     if (!m_bEnded && WindowBridge::Find(hWnd) != nullptr) {
         window->SetStyleBits(WS_VISIBLE, true);
         window->show();
-        window->raise();
-        window->activateWindow();
+        afx::HostApplication::BringToFront(window);
         if (focusDefault) {
             window->FocusFirstTabStop();
         }

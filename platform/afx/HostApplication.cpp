@@ -7,9 +7,11 @@
 #include "afx/core/Exceptions.h"
 #include "win32/Shell.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -95,6 +97,15 @@ void HostApplication::Install()
     UiThread::Attach();
     SetFileOperationErrorSink(&ShowFileOperationError);
     AfxSetExceptionReportSink(&ShowExceptionReport);
+}
+
+void HostApplication::BringToFront(QWidget* window)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        window->raise();
+    }
+    window->activateWindow();
 }
 
 }  // namespace afx

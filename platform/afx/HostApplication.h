@@ -21,6 +21,10 @@ public:
     static std::unique_ptr<QApplication> Create(int& argc, char** argv, const std::string& platform);
     // Style, palette, the cross-thread receiver and the shell's error sink.
     static void Install();
+    // Puts a top-level window in front of the others and gives it the focus. The offscreen
+    // and minimal platforms have no stacking (and would warn on the terminal at every
+    // raise), so there the window is only activated.
+    static void BringToFront(QWidget* window);
 };
 
 }  // namespace afx

@@ -3,6 +3,7 @@
 #include "afx/DC.h"
 #include "afx/Font.h"
 #include "afx/GdiTable.h"
+#include "afx/HostApplication.h"
 #include "afx/Menu.h"
 #include "afx/WinApp.h"
 #include "afx/WindowBridge.h"
@@ -365,8 +366,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
 BOOL CWnd::SetForegroundWindow()
 {
     return OnWindow(this, [](NativeWindow& window) -> BOOL {
-        window.Widget()->raise();
-        window.Widget()->activateWindow();
+        afx::HostApplication::BringToFront(window.Widget());
         return TRUE;
     });
 }

@@ -15,6 +15,8 @@ namespace machine {
 
 namespace {
 
+thread_local std::uint64_t t_lastErrorSets = 0;
+
 std::string timestamp()
 {
     auto now = std::chrono::system_clock::now();
@@ -48,7 +50,20 @@ bool traceEnabled()
     return flag && flag[0] == '1';
 }
 
-TraceRecord::TraceRecord(std::string_view call) : m_enabled(traceEnabled()), m_call(call) {}
+void noteLastErrorSet()
+{
+    ++t_lastErrorSets;
+}
+
+TraceRecord::TraceRecord(std::string_view call)
+    : m_enabled(traceEnabled()), m_lastErrorSetsAtStart(t_lastErrorSets), m_call(call)
+{
+}
+
+bool TraceRecord::lastErrorSetDuringCall() const
+{
+    return t_lastErrorSets != m_lastErrorSetsAtStart;
+}
 
 TraceRecord::~TraceRecord()
 {

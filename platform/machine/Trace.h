@@ -21,6 +21,11 @@ namespace machine {
 
 bool traceEnabled();
 
+// The API layer calls this each time it sets the calling thread's last error. A record notes
+// the thread's count when its call begins, so that a failed call logs the error it set
+// itself, never one left over from an earlier call.
+void noteLastErrorSet();
+
 // Collects one call's line and appends it when destroyed. Does nothing (and costs nothing
 // beyond a flag test) while tracing is off.
 class TraceRecord {
@@ -38,11 +43,14 @@ public:
     TraceRecord& result(std::int64_t value);
     TraceRecord& result(std::string_view ansi);
     TraceRecord& error(std::uint32_t windowsError);
+    // True when the last error was set since this record began.
+    bool lastErrorSetDuringCall() const;
 
 private:
     void key(std::string_view name);
 
     bool m_enabled;
+    std::uint64_t m_lastErrorSetsAtStart = 0;
     std::string m_call;
     std::string m_args;
     std::string m_tail;

@@ -69,7 +69,7 @@ BOOL finishBool(machine::TraceRecord& trace, BOOL ok)
 {
     if (trace.enabled()) {
         trace.result(static_cast<std::int64_t>(ok));
-        if (!ok) {
+        if (!ok && trace.lastErrorSetDuringCall()) {
             trace.error(GetLastError());
         }
     }
@@ -80,7 +80,7 @@ std::int64_t finishValue(machine::TraceRecord& trace, std::int64_t value, bool f
 {
     if (trace.enabled()) {
         trace.result(value);
-        if (failed) {
+        if (failed && trace.lastErrorSetDuringCall()) {
             trace.error(GetLastError());
         }
     }

@@ -14,7 +14,8 @@ namespace win32 {
 // The current machine; null with the last error set when there is none.
 std::shared_ptr<machine::Machine> currentMachine();
 
-// Writes `ok` as the call's result, and the last error when it failed; returns `ok`.
+// Writes `ok` as the call's result and, when it failed, the last error if the call set one;
+// returns `ok`.
 BOOL finishBool(machine::TraceRecord& trace, BOOL ok);
 // Same for calls that return a count or code, failing when `failed`.
 std::int64_t finishValue(machine::TraceRecord& trace, std::int64_t value, bool failed);

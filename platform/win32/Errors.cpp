@@ -1,5 +1,7 @@
 #include "win32/Errors.h"
 
+#include "machine/Trace.h"
+
 namespace {
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
@@ -14,4 +16,5 @@ DWORD GetLastError()
 void SetLastError(DWORD dwErrCode)
 {
     t_lastError = dwErrCode;
+    machine::noteLastErrorSet();
 }

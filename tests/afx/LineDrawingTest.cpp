@@ -1,7 +1,8 @@
 // Lines are drawn pixel-exact on the platform's rule (every pixel of the stepped path from
 // the current position up to the end point, which is left out), whatever their direction,
-// width or dash pattern. The pixels are filled as runs; a reference that sets them one by
-// one checks that no run gains or loses a pixel.
+// width or dash pattern. A few lines are checked against pixel rows worked out by hand; the
+// pixels are filled as runs, and a reference that sets them one by one checks that no run
+// gains or loses a pixel in every other direction, width and dash.
 #include "afx/DC.h"
 #include "afx/Gdi.h"
 #include "afx/GdiTable.h"
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,45 @@ QImage DrawnLine(QPoint from, QPoint to, int style, int width)
     dc.SelectObject(old);
     dc.State().painter = nullptr;
     return image;
+}
+
+// The top-left corner of an image as rows of '#' (ink) and '.' (paper).
+std::vector<std::string> Corner(const QImage& image, int width, int height)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            row += image.pixel(x, y) == kInk ? '#' : '.';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(LineDrawing, PixelRowsWorkedOutByHand)
+{
+    struct Case {
+        const char* label;
+        QPoint from, to;
+        int style;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // Slope 2/5: the ideal y at x = 0..4 is 0, 0.4, 0.8, 1.2, 1.6, nearest 0, 0, 1, 1, 2;
+        // the end point (5,2) is left out.
+        {"shallow, rightwards", {0, 0}, {5, 2}, PS_SOLID, {"##....", "..##..", "....#.", "......"}},
+        // Leftwards and steep: the ideal x at y = 0..4 is 3, 2.6, 2.2, 1.8, 1.4, nearest 3, 3, 2,
+        // 2, 1; the end point (1,5) is left out.
+        {"steep, leftwards", {3, 0}, {1, 5}, PS_SOLID, {"...#", "...#", "..#.", "..#.", ".#..", "...."}},
+        // A dash is 18 pixels and its gap 6; the 31st pixel is the end point.
+        {"dashed", {0, 0}, {31, 0}, PS_DASH, {std::string(18, '#') + std::string(6, '.') + std::string(7, '#') + "."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QImage drawn = DrawnLine(c.from, c.to, c.style, 1);
+        EXPECT_EQ(Corner(drawn, static_cast<int>(c.rows[0].size()), static_cast<int>(c.rows.size())), c.rows);
+    }
 }
 
 TEST(LineDrawing, EveryDirectionWidthAndDashMatchesThePixelPath)

@@ -394,9 +394,9 @@ TEST_F(LongInput, RegistryKeyPathsAndValueNamesAreUsedWholeAndNeverCut)
 
 // The wizard's own path of 259, 260 and 10,000 bytes, which the page reads into 260 bytes to
 // find the manifest beside it. 259 bytes fit, but the manifest path then does not: the page
-// names the whole manifest path it cannot use. 260 bytes and more do not fit: the page names
-// the file only. Either way the page ends at once as for a missing manifest, and no manifest
-// is read, neither beside the wizard nor in the folder the path cut to 259 bytes would name.
+// says that the path of that folder, named, is too long. 260 bytes and more do not fit: the
+// page says the same without a name. Either way the page ends at once, and no manifest is
+// read, neither beside the wizard nor in the folder the path cut to 259 bytes would name.
 TEST_F(LongInput, OwnPathThatDoesNotFitEndsThePageWithoutReadingAnyManifest)
 {
     for (const int length : kLengths) {
@@ -408,13 +408,13 @@ TEST_F(LongInput, OwnPathThatDoesNotFitEndsThePageWithoutReadingAnyManifest)
         const std::string manifest = folder + "\\Uninstallerpathtn.ini";
         std::vector<std::string> decoys;
         if (length <= MAX_PATH) {
-            m_machine.writeFile(manifest, kExampleManifest);
+            m_machine.writeFile(manifest, ExampleManifest());
             decoys.push_back(manifest);
         }
         const std::string cut = module.substr(0, MAX_PATH - 1);
         const std::string cutManifest = cut.substr(0, cut.rfind('\\')) + "\\Uninstallerpathtn.ini";
         if (cutManifest != manifest) {
-            m_machine.writeFile(cutManifest, kExampleManifest);
+            m_machine.writeFile(cutManifest, ExampleManifest());
             decoys.push_back(cutManifest);
         }
         machine::setExecutablePathForTests(kit::HostPathOnC(m_machine, module));
@@ -432,8 +432,10 @@ TEST_F(LongInput, OwnPathThatDoesNotFitEndsThePageWithoutReadingAnyManifest)
         EXPECT_FALSE(shown);
         const std::vector<afx::testing::MessageBoxRecord> boxes = afx::testing::TakeMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        const std::string named = length < MAX_PATH ? manifest : "Uninstallerpathtn.ini";
-        EXPECT_EQ(boxes[0].text, "The uninstall manifest " + named + " is missing or cannot be opened. The uninstall cannot run.");
+        // The folder is named when the program's own path could be had whole.
+        EXPECT_EQ(boxes[0].text, length < MAX_PATH
+                                     ? "The uninstall cannot run: the path of the folder " + folder + " is too long."
+                                     : std::string("The uninstall cannot run: the path of the wizard's folder is too long."));
         const std::vector<std::string> opened = Arguments("CreateFileA", "lpFileName");
         for (const std::string& decoy : decoys) {
             EXPECT_EQ(std::count(opened.begin(), opened.end(), decoy), 0) << decoy << " was opened";
@@ -454,7 +456,7 @@ TEST_F(LongInput, TitlePlaceholderValuesAreTakenWholeOrNotAtAll)
         {"%Favorites%", "Favorites"}, {"%Startup%", "Startup"},   {"%Templates%", "Templates"},
         {"%AppData%", "AppData"},
     };
-    WriteManifest(kExampleManifest);
+    WriteManifest(ExampleManifest());
     for (const int length : kLengths) {
         SCOPED_TRACE("value of " + std::to_string(length) + " bytes");
         const std::size_t size = static_cast<std::size_t>(length);

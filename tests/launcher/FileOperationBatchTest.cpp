@@ -245,6 +245,36 @@ TEST_F(FileOperationBatchTest, EveryRunReadsTheListsAsTheyAreThen)
     EXPECT_TRUE(machine.exists("C:\\Out\\bb.txt"));
 }
 
+// FOF_MULTIDESTFILES is only ever added to the batch's flags: a second run keeps it, whether
+// the first run added it for several destinations or the caller configured it.
+TEST_F(FileOperationBatchTest, SecondRunKeepsTheMultipleDestinationsFlag)
+{
+    const struct {
+        const char* label;
+        FILEOP_FLAGS configured;
+        std::vector<std::string> sources;
+        std::vector<std::string> targets;
+    } cases[] = {
+        {"added by the first run", kQuietFlags, {kA, kB}, {"C:\\Out\\1.txt", "C:\\Out2\\2.txt"}},
+        {"given by the caller, one destination", kQuietFlags | FOF_MULTIDESTFILES, {kA}, {"C:\\Out\\1.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        machine.clearTrace();
+        CFileOperationBatch batch;
+        batch.Configure(FO_COPY, nullptr, c.configured);
+        AppendAll(batch, c.sources, c.targets);
+        batch.Run(nullptr, nullptr, nullptr);
+        batch.Run(nullptr, nullptr, nullptr);
+
+        const std::vector<machine::TraceEvent> calls = ShellCalls();
+        ASSERT_EQ(calls.size(), 2u);
+        for (const machine::TraceEvent& call : calls) {
+            EXPECT_EQ(call.value["args"]["fFlags"].asInt(), kQuietFlags | FOF_MULTIDESTFILES);
+        }
+    }
+}
+
 // Out of memory: what was thrown, caught while allocations still fail, and looked at after.
 struct Thrown {
     bool bMemoryException = false;

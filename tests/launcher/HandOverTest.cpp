@@ -3,6 +3,7 @@
 // which order, and when it refuses to start anything.
 #include "UninstallerDlg.h"
 #include "afx/Testing.h"
+#include "machine/Machine.h"
 #include "machine/Process.h"
 #include "support/ChildProcess.h"
 #include "support/TestMachine.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -370,6 +372,34 @@ TEST_F(HandOverRefusalTest, TemporaryFolderTooLongStopsTheLauncher)
     SetTempFolder(temp);
     ExpectRefused(temp + "\\$ddinstall is too long");
     EXPECT_EQ(CountCalls("CreateDirectoryA"), 0);
+}
+
+// Without a temporary folder the staging folder would be a bare "$ddinstall", relative to
+// wherever the launcher runs. The stand-in gives no temporary folder when it has no machine to
+// read the environment from; the launcher must then refuse rather than stage anywhere.
+TEST_F(HandOverRefusalTest, NoTemporaryFolderStopsTheLauncher)
+{
+    const char* pszSaved = std::getenv("VANTREL_MACHINE");
+    const std::string strSaved = pszSaved ? pszSaved : "";
+    ::setenv("VANTREL_MACHINE", "/dev/null/no-machine", 1);
+    machine::Machine::forgetCurrent();
+    char szTemp[MAX_PATH] = "";
+    const DWORD nTemp = GetTempPathA(MAX_PATH, szTemp);
+
+    const INT_PTR result = RunLauncher();
+    const std::vector<afx::testing::MessageBoxRecord> boxes = afx::testing::TakeMessageBoxes();
+
+    if (pszSaved) {
+        ::setenv("VANTREL_MACHINE", strSaved.c_str(), 1);
+    } else {
+        ::unsetenv("VANTREL_MACHINE");
+    }
+    ASSERT_TRUE(machine::Machine::useFolder(machine.root() / "machine"));
+    ASSERT_EQ(nTemp, 0u);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The uninstall cannot start: the system gives no temporary folder to copy the wizard into.");
 }
 
 TEST_F(HandOverTest, LongestPathsThatFitStillHandOver)

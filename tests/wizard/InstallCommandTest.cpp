@@ -64,7 +64,7 @@ protected:
 
 TEST_F(InstallCommand, MaterialisesEveryListedItemAndTheKit)
 {
-    const std::string manifest = SourceManifest(kExampleManifest);
+    const std::string manifest = SourceManifest(ExampleManifest());
     const fs::path kit = MakeKit({"Uninstaller.exe", "Vantrel.exe"});
 
     ASSERT_EQ(Install({manifest, "--kit", kit.string()}), 0) << m_strErrors;
@@ -75,11 +75,12 @@ TEST_F(InstallCommand, MaterialisesEveryListedItemAndTheKit)
     }
     EXPECT_EQ(GetFileAttributesA((product + "help").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-    const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+    const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\Harbor Works\\Tidemark Notes";
     for (const std::string& shortcut :
-         {SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tidemark Notes.lnk", programs + "\\Tidemark Notes\\Tidemark Notes.lnk",
-          programs + "\\Tidemark Notes\\Uninstall Tidemark Notes.lnk",
-          SpecialFolder(CSIDL_APPDATA) + "\\Microsoft\\Internet Explorer\\Quick Launch\\Tidemark Notes.lnk"}) {
+         {SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tidemark Notes.lnk", group + "\\Tidemark Notes.lnk",
+          group + "\\Uninstall Tidemark Notes.lnk",
+          SpecialFolder(CSIDL_APPDATA) + "\\Microsoft\\Internet Explorer\\Quick Launch\\Tidemark Notes.lnk",
+          SpecialFolder(CSIDL_STARTMENU) + "\\Tidemark Notes.lnk"}) {
         EXPECT_TRUE(m_machine.exists(shortcut)) << shortcut;
     }
     EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, "Software\\Harbor Works\\Tidemark Notes", "LastFile"));
@@ -96,7 +97,7 @@ TEST_F(InstallCommand, MaterialisesEveryListedItemAndTheKit)
 
     EXPECT_EQ(m_machine.readFile(product + "Uninstaller.exe"), "program Uninstaller.exe");
     EXPECT_EQ(m_machine.readFile(product + "Vantrel.exe"), "program Vantrel.exe");
-    EXPECT_EQ(m_machine.readFile(product + "Uninstallerpathtn.ini"), kExampleManifest);
+    EXPECT_EQ(m_machine.readFile(product + "Uninstallerpathtn.ini"), ExampleManifest());
 }
 
 // A write that fails after others have landed (here the wizard's copy over a read-only file
@@ -108,13 +109,14 @@ TEST_F(InstallCommand, AFailedWriteUndoesEverythingTheInstallWrote)
     m_machine.writeFile(product + "notes.exe", "notes of an earlier install");
     m_machine.writeFile(product + "Vantrel.exe", "wizard of an earlier install");
     ASSERT_TRUE(SetFileAttributesA((product + "Vantrel.exe").c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::string manifest = SourceManifest(kExampleManifest);
+    const std::string manifest = SourceManifest(ExampleManifest());
     const fs::path kit = MakeKit({"Uninstaller.exe", "Vantrel.exe"});
     const Rows before = DriveC();
 
     EXPECT_EQ(Install({manifest, "--kit", kit.string()}), 1);
 
-    EXPECT_NE(m_strErrors.find("cannot copy"), std::string::npos) << m_strErrors;
+    // The sample lists the wizard among its files, so the write that fails is that entry's.
+    EXPECT_NE(m_strErrors.find("Vantrel.exe (error 5)"), std::string::npos) << m_strErrors;
     EXPECT_EQ(DriveC(), before);
     EXPECT_EQ(m_machine.readFile(product + "notes.exe"), "notes of an earlier install");
     EXPECT_EQ(m_machine.readFile(product + "Vantrel.exe"), "wizard of an earlier install");
@@ -138,7 +140,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os)
 
 std::string WithLine(const std::string& from, const std::string& to)
 {
-    std::string text = kExampleManifest;
+    std::string text = ExampleManifest();
     const auto at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
@@ -162,7 +164,7 @@ const RefusalCase kRefusalCases[] = {
      {}, 1, "root"},
     {"RootRefusingChanges", WithLine(kLastRegistryLine, std::string(kLastRegistryLine) + "\r\nHKEY_DYN_DATA|Software\\X||"), {},
      1, "root"},
-    {"KitWithoutTheWizard", kExampleManifest, {"Uninstaller.exe"}, 1, "Vantrel.exe"},
+    {"KitWithoutTheWizard", ExampleManifest(), {"Uninstaller.exe"}, 1, "Vantrel.exe"},
     {"EntryWithANulByte", WithLine("[/files]", std::string("C:\\Program Files\\x.txt") + '\0' + "y\r\n[/files]"), {}, 1,
      "damaged line"},
 };
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Input, RefusedInstall, ::testing::ValuesIn(kRefusalCase
 
 TEST_F(InstallCommand, UsageErrorsWriteNothing)
 {
-    const std::string manifest = SourceManifest(kExampleManifest);
+    const std::string manifest = SourceManifest(ExampleManifest());
     const Rows before = DriveC();
     for (const Rows& args : {Rows{}, Rows{manifest, manifest}, Rows{manifest, "--kit"}, Rows{"--bogus", manifest}}) {
         EXPECT_EQ(Install(args), 2) << ::testing::PrintToString(args);

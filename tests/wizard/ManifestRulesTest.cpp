@@ -3,6 +3,7 @@
 // the reader's sharing, and the field splitting with double-byte code pages.
 #include "ManifestRules.h"
 
+#include "support/Fixtures.h"
 #include "support/TestMachine.h"
 #include "win32/Windows.h"
 
@@ -18,33 +19,41 @@ using Lines = std::vector<std::string>;
 constexpr char kManifest[] = "C:\\Kit\\Uninstallerpathtn.ini";
 constexpr char kRestart[] = "<restart>";
 
-// The example product's manifest, LF-terminated; tests change its line ends or lines.
-const std::string kExample =
-    "Tidemark Notes\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\n"
-    "2.1\n"
-    "Harbor Works\n"
-    "%ProductName% %ProductVersion% - Uninstall\n"
-    "C:\\Users\\Public\\Documents\\Tidemark Notes feedback.html\n"
-    "[files]\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\\notes.exe\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\\\n"
-    "[/files]\n"
-    "[shrt]\n"
-    "Desktop|Tidemark Notes\n"
-    "Program Group|Tidemark Notes\n"
-    "[/shrt]\n"
-    "[regst]\n"
-    "HKEY_CURRENT_USER|Software\\Harbor Works\\Tidemark Notes|LastFile|\n"
-    "HKEY_LOCAL_MACHINE|Software\\Harbor Works\\Tidemark Notes||\n"
-    "[/regst]\n"
-    "Tidemark Notes\n";
+std::string WithLf(const std::string& text)
+{
+    std::string out;
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
-const Lines kExampleFiles = {"C:\\Program Files\\Harbor Works\\Tidemark Notes\\notes.exe",
-                             "C:\\Program Files\\Harbor Works\\Tidemark Notes\\"};
-const Lines kExampleShortcuts = {"Desktop|Tidemark Notes", "Program Group|Tidemark Notes"};
+// The sample product's manifest, LF-terminated; tests change its line ends or lines.
+const std::string kExample = WithLf(ExampleManifest());
+
+const std::string kProduct = "C:\\Program Files\\Harbor Works\\Tidemark Notes\\";
+const Lines kExampleFiles = {kProduct + "notes.exe",
+                             kProduct + "notes.dll",
+                             kProduct + "readme.txt",
+                             kProduct + "settings.ini",
+                             kProduct + "help\\guide.chm",
+                             kProduct + "help\\images\\cover.png",
+                             kProduct + "help\\images\\",
+                             kProduct + "help\\",
+                             kProduct + "Uninstaller.exe",
+                             kProduct + "Vantrel.exe",
+                             kProduct + "Uninstallerpathtn.ini",
+                             kProduct};
+const Lines kExampleShortcuts = {"Desktop|Tidemark Notes", "Program Group|Tidemark Notes",
+                                 "Program Group|Uninstall Tidemark Notes", "Quick Launch|Tidemark Notes",
+                                 "Start Menu|Tidemark Notes"};
 const Lines kExampleRegistry = {"HKEY_CURRENT_USER|Software\\Harbor Works\\Tidemark Notes|LastFile|",
-                                "HKEY_LOCAL_MACHINE|Software\\Harbor Works\\Tidemark Notes||"};
+                                "HKEY_CURRENT_USER|Software\\Harbor Works\\Tidemark Notes\\Recent||",
+                                "HKEY_CURRENT_USER|Software\\Harbor Works||",
+                                "HKEY_LOCAL_MACHINE|Software\\Harbor Works\\Tidemark Notes||",
+                                "HKEY_LOCAL_MACHINE|Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tidemark Notes||"};
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
@@ -165,7 +174,7 @@ TEST_F(ManifestRulesTest, CrLfAndLfManifestsReadAlike)
                            kExampleFiles,
                            kExampleShortcuts,
                            kExampleRegistry,
-                           "Tidemark Notes"};
+                           "Harbor Works\\Tidemark Notes"};
     for (const auto& bytes : {kExample, WithCrLf(kExample)}) {
         Write(bytes);
         EXPECT_EQ(ReadAll(), expected);
@@ -237,7 +246,7 @@ TEST_F(ManifestRulesTest, EmptyLineAboveASectionNoLongerHidesIt)
         const Reading r = ReadAll();
         EXPECT_EQ(r.shortcuts, kExampleShortcuts);
         EXPECT_EQ(r.registry, kExampleRegistry);
-        EXPECT_EQ(r.programGroup, "Tidemark Notes");
+        EXPECT_EQ(r.programGroup, "Harbor Works\\Tidemark Notes");
     }
 }
 
@@ -249,11 +258,50 @@ TEST_F(ManifestRulesTest, EmptyLineInsideASectionStillEndsTheShortcutAndRegistry
     EXPECT_EQ(r.shortcuts, Lines{"Desktop|Tidemark Notes"});
     EXPECT_EQ(r.registry, Lines{kExampleRegistry[0]});
     // The program-group line is found behind the "[/regst]" all the same.
-    EXPECT_EQ(r.programGroup, "Tidemark Notes");
+    EXPECT_EQ(r.programGroup, "Harbor Works\\Tidemark Notes");
 
     // The file scan reads on; the empty line is an entry that names nothing.
     Write("[files]\nA\n\nB\n[/files]\n");
     EXPECT_EQ(ReadAll().files, (Lines{"A", "", "B"}));
+}
+
+TEST_F(ManifestRulesTest, LinesAfterAnEmptyLineThatEndsASectionArePassedOverToItsClosingMarker)
+{
+    const struct {
+        const char* label;
+        std::string bytes;
+        Lines shortcuts;
+        Lines shortcutsPassedOver;
+        Lines registry;
+        Lines registryPassedOver;
+    } cases[] = {
+        {"up to the closing marker, empty lines left out",
+         "[shrt]\nDesktop|A\n\nDesktop|B\n\nStart Menu|C\n[/shrt]\nDesktop|D\n"
+         "[regst]\nR1\n\nR2\n[/regst]\nGroup\n",
+         {"Desktop|A"}, {"Desktop|B", "Start Menu|C"}, {"R1"}, {"R2"}},
+        {"to the end of the file without a closing marker", "[shrt]\nDesktop|A\n\nDesktop|B\n",
+         {"Desktop|A"}, {"Desktop|B"}, {}, {}},
+        {"nothing after the empty line", "[shrt]\nDesktop|A\n\n[/shrt]\n[regst]\nR1\n\n", {"Desktop|A"}, {},
+         {"R1"}, {}},
+        {"an empty line above a section passes nothing over", "\n[shrt]\nDesktop|A\n[/shrt]\n\n[regst]\nR1\n[/regst]\n",
+         {"Desktop|A"}, {}, {"R1"}, {}},
+        {"after a second opening marker no entries are taken, so none are passed over",
+         "[shrt]\nDesktop|A\n[shrt]\nDesktop|B\n\nDesktop|C\n[/shrt]\n", {"Desktop|A", "[shrt]"}, {}, {}, {}},
+        {"a second registry marker keeps the section open",
+         "[regst]\nR1\n[regst]\n\nR2\n[/regst]\n", {}, {}, {"R1", "[regst]"}, {"R2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write(c.bytes);
+        Lines shortcuts, shortcutsPassedOver, registry, registryPassedOver;
+        const auto into = [](Lines& lines) { return [&lines](const CString& line) { lines.push_back(line.str()); }; };
+        EXPECT_TRUE(ScanShortcutSection(kManifest, into(shortcuts), into(shortcutsPassedOver)));
+        EXPECT_TRUE(ScanRegistrySection(kManifest, into(registry), into(registryPassedOver)));
+        EXPECT_EQ(shortcuts, c.shortcuts);
+        EXPECT_EQ(shortcutsPassedOver, c.shortcutsPassedOver);
+        EXPECT_EQ(registry, c.registry);
+        EXPECT_EQ(registryPassedOver, c.registryPassedOver);
+    }
 }
 
 TEST_F(ManifestRulesTest, RepeatedOpeningMarkers)
@@ -358,7 +406,7 @@ TEST_F(ManifestRulesTest, EachReaderHoldsTheFileWithoutSharingAndClosesIt)
     EXPECT_TRUE(ScanFileSection(kManifest, onEntry, [] {}));
     EXPECT_TRUE(ScanShortcutSection(kManifest, onEntry));
     EXPECT_TRUE(ScanRegistrySection(kManifest, onEntry));
-    EXPECT_EQ(entries, 6);
+    EXPECT_EQ(entries, static_cast<int>(kExampleFiles.size() + kExampleShortcuts.size() + kExampleRegistry.size()));
 
     // After the last reader the file is free again.
     const HANDLE h = openShared();

@@ -7,6 +7,7 @@
 
 #include "afx/Testing.h"
 #include "machine/Process.h"
+#include "support/Fixtures.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,8 @@
 inline constexpr char kKitFolder[] = "C:\\Kit";
 inline constexpr char kKitManifest[] = "C:\\Kit\\Uninstallerpathtn.ini";
 
-// The example product's header; tests append sections or change lines.
-inline const std::string kExampleHeader =
-    "Tidemark Notes\r\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\r\n"
-    "2.1\r\n"
-    "Harbor Works\r\n"
-    "%ProductName% %ProductVersion% - Uninstall\r\n"
-    "C:\\Users\\Public\\Documents\\Tidemark Notes feedback.html\r\n";
+// The sample product's header; tests append sections or change lines.
+inline const std::string kExampleHeader = ExampleManifestLines(6);
 
 class PageFixture : public ::testing::Test {
 protected:

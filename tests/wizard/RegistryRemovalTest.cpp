@@ -77,9 +77,12 @@ const EntryCase kEntryCases[] = {
     {"EmptySubkeyMeansTheRootKeyItself", "HKEY_CURRENT_USER||Path|", "Path|", {},
      {"SHDeleteValueA HKEY_CURRENT_USER||Path"}, false},
     {"RootInAnotherCase", "hkey_current_user|Software\\Tool||", "|", {}, {}, true},
+    {"RootMisspeltInMixedCase", "HKEY_Current_User|Software\\Tool||", "|", {}, {}, true},
     {"BlankBeforeTheRoot", " HKEY_CURRENT_USER|Software\\Tool||", "|", {}, {}, true},
-    {"NoBarAtAll", "Software\\Tool", "Software\\Tool", {}, {}, true},
-    {"RootKeyAloneIsNeverDeleted", "HKEY_CURRENT_USER|", "", {}, {}, true},
+    {"EmptyRootBeforeABar", "|Software\\Tool||", "|", {}, {}, true},
+    {"NoBarAtAllNamesNothing", "Software\\Tool", "Software\\Tool", {}, {}, false},
+    {"RootKeyAloneIsNeverDeletedAndNamesNothing", "HKEY_CURRENT_USER|", "", {}, {}, false},
+    {"RootWithEmptyFieldsNamesNothing", "HKEY_LOCAL_MACHINE|||", "|", {}, {}, false},
     {"RootThatRefusesChanges", "HKEY_PERFORMANCE_DATA|Software\\Tool||", "|", {},
      {"SHDeleteKeyA HKEY_PERFORMANCE_DATA|Software\\Tool"}, true},
     // Read as a C string the key would end at the NUL byte, at an ancestor of what is named.
@@ -88,8 +91,6 @@ const EntryCase kEntryCases[] = {
     {"NulByteInTheValueNamesNothing", std::string("HKEY_CURRENT_USER|Software\\Tool|Path") + '\0' + "x|", "Path", {},
      {}, true},
 };
-
-class RegistryRemoval : public RemovalRunFixture {};
 
 class RegistryEntry : public RemovalRunFixture, public ::testing::WithParamInterface<EntryCase> {
 protected:
@@ -136,23 +137,56 @@ TEST_P(RegistryEntry, DeletesWhatItNamesAndShowsItsRow)
 INSTANTIATE_TEST_SUITE_P(FieldSplitting, RegistryEntry, ::testing::ValuesIn(kEntryCases),
                          [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RegistryRemoval, SecondRegistryMarkerIsAnEntryAndTheSectionGoesOn)
+// Where the section ends: a second "[regst]" is an entry (naming nothing) and the entries go
+// on after it; an empty line ends the section, and what it cuts off counts as left behind.
+struct BoundsCase {
+    const char* name;
+    Rows lines;           // between the markers; each entry names the value Path of A or B
+    Rows rows;            // after the heading, before the closing row
+    bool bValueOfBGoes;
+    int leftBehind;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* os)
 {
-    SetValue(HKEY_CURRENT_USER, "Software\\Tool", "Path");
-    SetValue(HKEY_CURRENT_USER, "Software\\Tool", "Other");
-    WriteManifest(Manifest({"HKEY_CURRENT_USER|Software\\Tool|Path|", "[regst]", "HKEY_CURRENT_USER|Software\\Tool|Other|"}));
+    *os << c.name;
+}
+
+const char* const kValueOfA = "HKEY_CURRENT_USER|Software\\A|Path|";
+const char* const kValueOfB = "HKEY_CURRENT_USER|Software\\B|Path|";
+
+const BoundsCase kBoundsCases[] = {
+    {"SecondRegistryMarkerIsAnEntryAndTheSectionGoesOn", {kValueOfA, "[regst]", kValueOfB}, {"Path|", "[regst]", "Path|"},
+     true, 0},
+    {"EmptyLineEndsTheSectionAndWhatItCutsOffIsLeftBehind", {kValueOfA, "", kValueOfB}, {"Path|"}, false, 1},
+};
+
+class RegistrySectionBounds : public RemovalRunFixture, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(RegistrySectionBounds, EntriesUpToTheEndGoAndTheTextsSayWhatWasLeft)
+{
+    const BoundsCase& c = GetParam();
+    SetValue(HKEY_CURRENT_USER, "Software\\A", "Path");
+    SetValue(HKEY_CURRENT_USER, "Software\\B", "Path");
+    WriteManifest(Manifest(c.lines));
 
     const Outcome outcome = RunRemoval();
 
     Rows expected = kBeforeRegistry;
-    expected.insert(expected.end(), {"Path|", "[regst]", "Other|", "Uninstallation Complete"});
+    expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+    expected.push_back("Uninstallation Complete");
     EXPECT_EQ(outcome.rows, expected);
-    EXPECT_EQ(PauseCount(), 3);
-    EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Tool", "Path"));
-    EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Tool", "Other"));
-    // The repeated marker names no root, so it is reported as not removed.
-    EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Some items could not be removed. ");
+    EXPECT_EQ(PauseCount(), static_cast<int>(c.rows.size()));
+    EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\A", "Path"));
+    EXPECT_EQ(ValueExists(HKEY_CURRENT_USER, "Software\\B", "Path"), !c.bValueOfBGoes);
+    EXPECT_EQ(outcome.Text(IDC_DONE_MESSAGE),
+              c.leftBehind == 0 ? "Tidemark Notes was successfully removed. Click Finish to close this wizard. "
+                                : "Tidemark Notes was not completely removed: " + std::to_string(c.leftBehind) +
+                                      " item(s) could not be removed. Click Finish to close this wizard. ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sections, RegistrySectionBounds, ::testing::ValuesIn(kBoundsCases),
+                         [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
 
 TEST(RootKeyFromName, KnowsTheSevenRootsExactlyAndNothingElse)
 {

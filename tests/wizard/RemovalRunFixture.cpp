@@ -6,31 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-const char* const kExampleManifest =
-    "Tidemark Notes\r\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\r\n"
-    "2.1\r\n"
-    "Harbor Works\r\n"
-    "%ProductName% %ProductVersion% - Uninstall\r\n"
-    "C:\\Users\\Public\\Documents\\Tidemark Notes feedback.html\r\n"
-    "[files]\r\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\\notes.exe\r\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\\help\\guide.chm\r\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\\help\\\r\n"
-    "C:\\Program Files\\Harbor Works\\Tidemark Notes\\\r\n"
-    "[/files]\r\n"
-    "[shrt]\r\n"
-    "Desktop|Tidemark Notes\r\n"
-    "Program Group|Tidemark Notes\r\n"
-    "Program Group|Uninstall Tidemark Notes\r\n"
-    "Quick Launch|Tidemark Notes\r\n"
-    "[/shrt]\r\n"
-    "[regst]\r\n"
-    "HKEY_CURRENT_USER|Software\\Harbor Works\\Tidemark Notes|LastFile|\r\n"
-    "HKEY_LOCAL_MACHINE|Software\\Harbor Works\\Tidemark Notes||\r\n"
-    "[/regst]\r\n"
-    "Tidemark Notes\r\n";
-
 const std::vector<std::string> kProgramsLevels = {
     "C:",
     "C:\\Users",

@@ -7,6 +7,7 @@
 #include "VantrelDlg.h"
 
 #include "afx/Testing.h"
+#include "support/Fixtures.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,6 @@ std::vector<std::string> Joined(std::vector<std::string> head, const std::vector
 // shortest first: the levels a program-group chain lists.
 extern const std::vector<std::string> kProgramsLevels;
 
-// The example product's manifest; its install folder and sections as in the kit's example.
-extern const char* const kExampleManifest;
 
 class RemovalRunFixture : public ::testing::Test {
 protected:

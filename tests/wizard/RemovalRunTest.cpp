@@ -86,7 +86,7 @@ class RemovalRun : public RemovalRunFixture {};
 
 TEST_F(RemovalRun, ExampleProductGoesWholeWithEveryStepListedInOrder)
 {
-    WriteManifest(kExampleManifest);
+    WriteManifest(ExampleManifest());
     std::string manifestHost = m_machine.hostPath(ManifestPath()).string();
     char szInstall[] = "install";
     char* argv[] = {szInstall, manifestHost.data()};
@@ -94,32 +94,37 @@ TEST_F(RemovalRun, ExampleProductGoesWholeWithEveryStepListedInOrder)
     // Things of others that share the product's folders and keys.
     m_machine.writeFile("C:\\Program Files\\Other Product\\keep.txt", "keep");
     m_machine.writeFile(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Other.lnk");
-    SetValue(HKEY_CURRENT_USER, "Software\\Harbor Works\\Tidemark Notes", "Theme");
+    SetValue(HKEY_CURRENT_USER, "Software\\Other Works", "Keep");
     SetValue(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Other", "Keep");
 
     const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
     ASSERT_EQ(programs, kProgramsLevels.back());
+    const std::string startMenu = SpecialFolder(CSIDL_STARTMENU);
+    const std::string group = programs + "\\Harbor Works\\Tidemark Notes";
     const std::string product = "C:\\Program Files\\Harbor Works\\Tidemark Notes";
-    const Rows expected = Joined(
-        Joined({"Deleting Files:",
-                "Deleting file: " + product + "\\notes.exe",
-                "Deleting file: " + product + "\\help\\guide.chm",
-                "Deleting Folder: " + product + "\\help\\",
-                "Deleting Folder: " + product + "\\",
-                "Removing Directory",
-                "C:",
-                "C:\\Program Files",
-                "C:\\Program Files\\Harbor Works",
-                "Deleting shortcuts...",
-                "Deleting shortcut: C:\\Users\\user\\Desktop\\Tidemark Notes.lnk",
-                "Deleting shortcut: " + programs + "\\Tidemark Notes\\Tidemark Notes.lnk",
-                "Deleting shortcut: " + programs + "\\Tidemark Notes\\Uninstall Tidemark Notes.lnk",
-                "Deleting shortcut: C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick "
-                "Launch\\Tidemark Notes.lnk",
-                // The registry heading lands at the row base plus one, above the program-group chain.
-                "Deleting Registry Enteries"},
-               kProgramsLevels),
-        {programs + "\\Tidemark Notes", "LastFile|", "|", "Uninstallation Complete"});
+    Rows expected = {"Deleting Files:"};
+    for (const char* file : {"notes.exe", "notes.dll", "readme.txt", "settings.ini", "help\\guide.chm",
+                             "help\\images\\cover.png"}) {
+        expected.push_back("Deleting file: " + product + "\\" + file);
+    }
+    expected.insert(expected.end(), {"Deleting Folder: " + product + "\\help\\images\\",
+                                     "Deleting Folder: " + product + "\\help\\"});
+    for (const char* file : {"Uninstaller.exe", "Vantrel.exe", "Uninstallerpathtn.ini"}) {
+        expected.push_back("Deleting file: " + product + "\\" + file);
+    }
+    expected.insert(expected.end(),
+                    {"Deleting Folder: " + product + "\\", "Removing Directory", "C:", "C:\\Program Files",
+                     "C:\\Program Files\\Harbor Works", "Deleting shortcuts...",
+                     "Deleting shortcut: C:\\Users\\user\\Desktop\\Tidemark Notes.lnk",
+                     "Deleting shortcut: " + group + "\\Tidemark Notes.lnk",
+                     "Deleting shortcut: " + group + "\\Uninstall Tidemark Notes.lnk",
+                     "Deleting shortcut: C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick "
+                     "Launch\\Tidemark Notes.lnk",
+                     "Deleting shortcut: " + startMenu + "\\Tidemark Notes.lnk",
+                     // The registry heading lands at the row base plus one, above the program-group chain.
+                     "Deleting Registry Enteries"});
+    expected = Joined(Joined(expected, kProgramsLevels), {programs + "\\Harbor Works", group, "LastFile|", "|", "|", "|",
+                                                          "|", "Uninstallation Complete"});
 
     const Outcome outcome = RunRemoval([](afx::testing::Driver& d, CDrivableVantrelDlg&) { d.Click(IDC_FINISH); });
 
@@ -131,17 +136,20 @@ TEST_F(RemovalRun, ExampleProductGoesWholeWithEveryStepListedInOrder)
     EXPECT_EQ(outcome.Text(IDC_DONE_HEADING), "Uninstallation Complete");
     EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Uninstall was completed successfully. ");
 
-    for (const char* gone : {"C:\\Program Files\\Harbor Works", "C:\\Users\\user\\Desktop\\Tidemark Notes.lnk",
-                             "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\Tidemark Notes.lnk"}) {
+    for (const std::string& gone : {std::string("C:\\Program Files\\Harbor Works"),
+                                    std::string("C:\\Users\\user\\Desktop\\Tidemark Notes.lnk"),
+                                    std::string("C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Internet "
+                                                "Explorer\\Quick Launch\\Tidemark Notes.lnk"),
+                                    startMenu + "\\Tidemark Notes.lnk", programs + "\\Harbor Works"}) {
         EXPECT_FALSE(m_machine.exists(gone)) << gone;
     }
-    EXPECT_FALSE(m_machine.exists(programs + "\\Tidemark Notes"));
     EXPECT_TRUE(m_machine.exists(programs));
     EXPECT_TRUE(m_machine.exists("C:\\Program Files\\Other Product\\keep.txt"));
     EXPECT_TRUE(m_machine.exists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Other.lnk"));
-    EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Harbor Works\\Tidemark Notes", "LastFile"));
-    EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, "Software\\Harbor Works\\Tidemark Notes", "Theme"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Harbor Works"));
+    EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, "Software\\Other Works", "Keep"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Tidemark Notes"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tidemark Notes"));
     EXPECT_TRUE(ValueExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Other", "Keep"));
 
     // Finish: the staging folder goes, and the follow-up target goes to the shell whole.
@@ -397,10 +405,12 @@ const TextsCase kTextsCases[] = {
      nullptr, 0},
     {"UnrecognisedRegistryRoot", "Product", {"[regst]", "HKEY_CURRENT_USERS|Software\\Tool||", "[/regst]"}, {},
      nullptr, 1},
-    {"RegistryEntryWithoutBar", "Product", {"[regst]", "Software\\Tool", "[/regst]"}, {}, nullptr, 1},
-    {"RegistryEntryNamingARootAlone", "Product", {"[regst]", "HKEY_CURRENT_USER|", "[/regst]"}, {}, nullptr, 1},
+    {"RegistryEntryWithoutBarNamesNothing", "Product", {"[regst]", "Software\\Tool", "[/regst]"}, {}, nullptr, 0},
+    {"RegistryEntryNamingARootAloneNamesNothing", "Product", {"[regst]", "HKEY_CURRENT_USER|", "[/regst]"}, {},
+     nullptr, 0},
     {"EveryFailureIsCounted", "Product",
-     {"[files]", "C:\\App\\a.txt", "C:\\App\\", "[/files]", "[regst]", "Software\\Tool", "[/regst]"},
+     {"[files]", "C:\\App\\a.txt", "C:\\App\\", "[/files]", "[regst]", "HKEY_Current_User|Software\\Tool||",
+      "[/regst]"},
      {"C:\\App\\a.txt"}, "C:\\App\\a.txt", 3},
 };
 
@@ -451,9 +461,10 @@ TEST_F(RemovalRun, ManifestGoneAfterThePageWasFilledRemovesNothingAndSaysSo)
 
     EXPECT_EQ(outcome.rows, Joined({"Deleting Files:", "Removing Directory"}, kNoShortcutsOrRegistryTail));
     EXPECT_TRUE(m_machine.exists("C:\\App\\a.txt"));
-    // The file phase, the install folder, the program-group lookup, the shortcut and the
-    // registry scans each found no manifest; the name comes from the page.
-    EXPECT_EQ(outcome.Text(IDC_DONE_MESSAGE), FailureMessage("Tidemark Notes", 5));
+    // No phase could read what it was to remove: the page says so instead of counting the
+    // phases as items. The name comes from the page.
+    EXPECT_EQ(outcome.Text(IDC_DONE_MESSAGE), "Tidemark Notes was not completely removed: the list of items could "
+                                              "not be read. Click Finish to close this wizard. ");
     EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Some items could not be removed. ");
 }
 

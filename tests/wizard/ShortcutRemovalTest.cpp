@@ -30,6 +30,14 @@ std::string Manifest(const Rows& shortcuts, const Rows& registry = {}, const std
     return text + "[/regst]\r\n" + groupLine + "\r\n";
 }
 
+// The completion text: success, or how many listed items were left behind.
+std::string CompletionMessage(int nLeftBehind)
+{
+    return nLeftBehind == 0 ? "Tidemark Notes was successfully removed. Click Finish to close this wizard. "
+                            : "Tidemark Notes was not completely removed: " + std::to_string(nLeftBehind) +
+                                  " item(s) could not be removed. Click Finish to close this wizard. ";
+}
+
 class ShortcutRemoval : public RemovalRunFixture {
 protected:
     ShortcutRemoval()
@@ -244,11 +252,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramGroupChain, ::testing::ValuesIn(kChainCas
                          [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 // Where the shortcut section ends: not at an empty line above it (an empty company name), but
-// at an empty line inside it and after a second "[shrt]".
+// at an empty line inside it and after a second "[shrt]". What an empty line cuts off is still
+// listed, so it counts as left behind; what a second "[shrt]" cuts off is not an entry at all.
 struct BoundsCase {
     const char* name;
     std::string companyName;
     Rows shortcuts;
+    int leftBehind;
 };
 
 void PrintTo(const BoundsCase& c, std::ostream* os)
@@ -257,8 +267,9 @@ void PrintTo(const BoundsCase& c, std::ostream* os)
 }
 
 const BoundsCase kBoundsCases[] = {
-    {"EmptyLineInsideTheSectionEndsIt", "", {"Desktop|A", "", "Desktop|B"}},
-    {"SecondShortcutMarkerEndsTheEntries", "Harbor Works", {"Desktop|A", "[shrt]", "Desktop|B"}},
+    {"EmptyLineInsideTheSectionEndsIt", "", {"Desktop|A", "", "Desktop|B"}, 1},
+    {"EveryLineAfterTheEmptyOneCounts", "Harbor Works", {"Desktop|A", "", "Desktop|B", "", "Desktop|B"}, 2},
+    {"SecondShortcutMarkerEndsTheEntries", "Harbor Works", {"Desktop|A", "[shrt]", "Desktop|B"}, 0},
 };
 
 class ShortcutSectionBounds : public ShortcutRemoval, public ::testing::WithParamInterface<BoundsCase> {};
@@ -279,10 +290,83 @@ TEST_P(ShortcutSectionBounds, EntriesAboveTheEndGoAndRegistryStillRuns)
     EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, "Software\\Tool", "Path"));
     EXPECT_EQ(outcome.rows, Joined(kBeforeShortcuts, {"Deleting shortcut: " + desktop + "\\A.lnk",
                                                       "Deleting Registry Enteries", "Path|", "Uninstallation Complete"}));
+    EXPECT_EQ(outcome.Text(IDC_DONE_MESSAGE), CompletionMessage(GetParam().leftBehind));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, ShortcutSectionBounds, ::testing::ValuesIn(kBoundsCases),
                          [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
+
+// A "Program Group" entry needs the group's name: without it the shortcut would be looked
+// for directly in the Programs folder (another product's of the same name) and the chain
+// would climb from Programs itself. Such entries are left alone and count as left behind.
+struct NoGroupCase {
+    const char* name;
+    std::string manifestEnd;  // what follows the shortcut section
+};
+
+void PrintTo(const NoGroupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const NoGroupCase kNoGroupCases[] = {
+    {"EmptyGroupLine", "[regst]\r\n[/regst]\r\n\r\n"},
+    {"GroupLineOfBlanksOnly", "[regst]\r\n[/regst]\r\n \t \r\n"},
+    {"NothingAfterTheRegistrySection", "[regst]\r\n[/regst]\r\n"},
+    {"NoRegistrySectionAtAll", ""},
+};
+
+class ShortcutsWithoutGroupName : public ShortcutRemoval, public ::testing::WithParamInterface<NoGroupCase> {};
+
+TEST_P(ShortcutsWithoutGroupName, AreLeftAloneAndCounted)
+{
+    const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+    const std::string desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    m_machine.writeFile(programs + "\\Tool.lnk", "another product's");
+    m_machine.writeFile(programs + "\\Help.lnk", "another product's");
+    m_machine.writeFile(desktop + "\\Tool.lnk", "link");
+    WriteManifest("Tidemark Notes\r\nProduct\r\n2.1\r\nHarbor Works\r\nTitle\r\nhttp://example.com/a.html\r\n"
+                  "[shrt]\r\nProgram Group|Tool\r\nProgram Group|Help\r\nDesktop|Tool\r\n[/shrt]\r\n" +
+                  GetParam().manifestEnd);
+
+    const Outcome outcome = RunRemoval();
+
+    EXPECT_TRUE(m_machine.exists(programs + "\\Tool.lnk"));
+    EXPECT_TRUE(m_machine.exists(programs + "\\Help.lnk"));
+    EXPECT_FALSE(m_machine.exists(desktop + "\\Tool.lnk"));
+    // No chain: not one level of the Start menu is listed or looked at.
+    EXPECT_EQ(outcome.rows, Joined(kBeforeShortcuts, {"Deleting shortcut: " + desktop + "\\Tool.lnk",
+                                                      "Uninstallation Complete", "Deleting Registry Enteries"}));
+    const Rows looked = Arguments("_access", "path");
+    EXPECT_EQ(std::count(looked.begin(), looked.end(), programs), 0);
+    EXPECT_EQ(outcome.Text(IDC_DONE_MESSAGE), CompletionMessage(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupLines, ShortcutsWithoutGroupName, ::testing::ValuesIn(kNoGroupCases),
+                         [](const ::testing::TestParamInfo<NoGroupCase>& info) { return std::string(info.param.name); });
+
+// An empty line inside the registry section ends that scan, but the group's name below
+// "[/regst]" is still found: the group's shortcuts and folder go, and the registry entries the
+// empty line cut off count as left behind.
+TEST_F(ShortcutRemoval, EmptyLineInRegistrySectionStillLeavesTheGroupNameFound)
+{
+    const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\Group";
+    m_machine.writeFile(group + "\\Tool.lnk", "link");
+    SetValue(HKEY_CURRENT_USER, "Software\\X", "Path");
+    SetValue(HKEY_CURRENT_USER, "Software\\Y", "Path");
+    WriteManifest(Manifest({"Program Group|Tool"}, {"HKEY_CURRENT_USER|Software\\X||", "", "HKEY_CURRENT_USER|Software\\Y||"}));
+
+    const Outcome outcome = RunRemoval();
+
+    EXPECT_FALSE(m_machine.exists(group));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\X"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Y"));
+    EXPECT_EQ(outcome.rows, Joined(Joined(Joined(kBeforeShortcuts, {"Deleting shortcut: " + group + "\\Tool.lnk",
+                                                                    "Deleting Registry Enteries"}),
+                                          kProgramsLevels),
+                                   {group, "|", "Uninstallation Complete"}));
+    EXPECT_EQ(outcome.Text(IDC_DONE_MESSAGE), CompletionMessage(1));
+}
 
 TEST_F(ShortcutRemoval, ShortcutWhoseRowWouldNotFitIsLeftAndCounted)
 {

@@ -262,7 +262,7 @@ TEST_F(WelcomePageTest, MissingManifestIsReportedAndThePageNeverShows)
     EXPECT_EQ(ManifestOpenings(m_machine, kKitManifest), 1);
 }
 
-TEST_F(WelcomePageTest, ProgramFolderTooLongForTheManifestPathIsTreatedAsMissing)
+TEST_F(WelcomePageTest, ProgramFolderTooLongForTheManifestPathEndsThePageAndSaysSo)
 {
     // The manifest path holds the folder, a backslash, 21 characters and the terminator in
     // 260 bytes, so the folder may be 237 characters long.
@@ -300,7 +300,7 @@ TEST_F(WelcomePageTest, ProgramFolderTooLongForTheManifestPathIsTreatedAsMissing
         } else {
             EXPECT_EQ(result, CVantrelDlg::kResultNoManifest);
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].text.find(folder + "\\Uninstallerpathtn.ini"), std::string::npos);
+            EXPECT_EQ(boxes[0].text, "The uninstall cannot run: the path of the folder " + folder + " is too long.");
             EXPECT_EQ(ManifestOpenings(m_machine, folder + "\\Uninstallerpathtn.ini"), 0);
         }
     }
