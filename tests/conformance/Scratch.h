@@ -33,6 +33,11 @@ public:
     // The subkey of HKEY_CURRENT_USER for `relative` inside the scratch key; the key itself for "".
     std::string key(std::string_view relative = {}) const;
 
+    // A name for a place outside the scratch folder and key (a file type's class key, say) that
+    // no other case uses: `base` itself on a fresh machine, with this scratch's suffix on Windows.
+    // The case removes what it makes there.
+    std::string unique(std::string_view base) const;
+
     // Set-up and checks by means other than the calls under test; they fail the running test on
     // error. Names are relative to the scratch folder; parents are made as needed.
     void writeFile(std::string_view relative, std::string_view content = {}) const;

@@ -36,6 +36,7 @@ Scratch::~Scratch() = default;
 
 std::string Scratch::path(std::string_view relative) const { return joined(kFolder, relative); }
 std::string Scratch::key(std::string_view relative) const { return joined(kKey, relative); }
+std::string Scratch::unique(std::string_view base) const { return std::string(base); }
 
 void Scratch::writeFile(std::string_view relative, std::string_view content) const
 {

@@ -21,39 +21,48 @@ std::string uniqueName()
     return "vantrel-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
 }
 
+// The fixture's own set-up takes paths of any length, as the wide calls do with "\\?\".
+std::wstring anyLength(const std::string& path)
+{
+    const int size = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+    return L"\\\\?\\" + wide;
+}
+
 void makeFolders(const std::string& path)
 {
     for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
-        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+        CreateDirectoryW(anyLength(path.substr(0, at)).c_str(), nullptr);
     }
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(anyLength(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         ADD_FAILURE() << "cannot create folder " << path << ": error " << GetLastError();
     }
 }
 
-// Read-only files and folders inside must not stop the clean-up.
-void removeTree(const std::string& path)
+// Read-only files and folders inside must not stop the clean-up; nor must long paths.
+void removeTree(const std::wstring& path)
 {
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &data);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = data.cFileName;
-            if (name == "." || name == "..") {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") {
                 continue;
             }
-            const std::string child = path + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            const std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 removeTree(child);
-            } else if (!DeleteFileA(child.c_str())) {
-                RemoveDirectoryA(child.c_str());
+            } else if (!DeleteFileW(child.c_str())) {
+                RemoveDirectoryW(child.c_str());
             }
-        } while (FindNextFileA(search, &data));
+        } while (FindNextFileW(search, &data));
         FindClose(search);
     }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(path.c_str());
 }
 
 } // namespace
@@ -61,6 +70,7 @@ void removeTree(const std::string& path)
 struct Scratch::Place {
     std::string folder;
     std::string key;
+    std::string name; // this scratch's own name, vantrel-<process>-<count>
 };
 
 Scratch::Scratch() : m_place(std::make_unique<Place>())
@@ -68,6 +78,7 @@ Scratch::Scratch() : m_place(std::make_unique<Place>())
     char temp[MAX_PATH];
     DWORD length = GetTempPathA(MAX_PATH, temp);
     const std::string name = uniqueName();
+    m_place->name = name;
     m_place->folder = std::string(temp, length) + name;
     m_place->key = "Software\\Vantrel Tests\\" + name;
     makeFolders(m_place->folder);
@@ -79,18 +90,19 @@ Scratch::Scratch() : m_place(std::make_unique<Place>())
 
 Scratch::~Scratch()
 {
-    removeTree(m_place->folder);
+    removeTree(anyLength(m_place->folder));
     SHDeleteKeyA(HKEY_CURRENT_USER, m_place->key.c_str());
 }
 
 std::string Scratch::path(std::string_view relative) const { return joined(m_place->folder, relative); }
 std::string Scratch::key(std::string_view relative) const { return joined(m_place->key, relative); }
+std::string Scratch::unique(std::string_view base) const { return std::string(base) + "-" + m_place->name; }
 
 void Scratch::writeFile(std::string_view relative, std::string_view content) const
 {
     const std::string target = path(relative);
     makeFolders(target.substr(0, target.rfind('\\')));
-    HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(anyLength(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     if (file == INVALID_HANDLE_VALUE || !WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
         written != content.size()) {
