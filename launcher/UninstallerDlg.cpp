@@ -2,6 +2,8 @@
 
 #include "AboutDlg.h"
 #include "FileOperationBatch.h"
+#include "PrivateFolder.h"
+#include "StagedWizard.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -15,6 +17,11 @@ constexpr char kWizardFileName[] = "Vantrel.exe";
 constexpr char kManifestFileName[] = "Uninstallerpathtn.ini";
 // The two files that cross into the staging folder, the wizard first.
 constexpr LPCSTR kStagedNames[] = {kWizardFileName, kManifestFileName};
+// Where the shell puts a copy when the name is taken: a copy of this run that another file
+// pushed aside, or of an earlier run.
+constexpr LPCSTR kDisplacedNames[] = {"Vantrel (2).exe", "Uninstallerpathtn (2).ini"};
+// How often the launcher copies again when the staged wizard was changed under it.
+constexpr int kStagingAttempts = 5;
 
 constexpr FILEOP_FLAGS kShellCopyFlags =
     FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR;
@@ -128,17 +135,36 @@ void ShowNotTrusted(LPCSTR pszPath)
                 " is a symbolic link and is not trusted.");
 }
 
+void ShowAlreadyRunning()
+{
+    ShowRefusal("An uninstall is already running. Finish it before starting the uninstall again.");
+}
+
+// The staging folder must be the user's own: made private when the launcher creates it, and
+// refused when others can write it. FALSE, after telling the user, when it is not trusted.
+bool PrepareStagingFolder(LPCSTR pszStaging)
+{
+    if (_access(pszStaging, 0) != 0 && CreateDirectoryA(pszStaging, nullptr)) {
+        MakeFolderPrivate(pszStaging);
+    }
+    if (IsLink(GetFileAttributesA(pszStaging))) {
+        ShowNotTrusted(pszStaging);
+        return false;
+    }
+    if (OthersCanWriteFolder(pszStaging)) {
+        ShowRefusal(CString("The uninstall was not started: ") + pszStaging +
+                    " can be changed by other users and is not trusted.");
+        return false;
+    }
+    return true;
+}
+
 // With rename on collision the shell keeps a file already lying in the staging folder and
 // renames the new copy, so a wizard or manifest left by an unfinished run, or planted there,
 // would be the one started or read. Both are removed before copying. FALSE, after telling the
 // user, when the hand-over must not go on. pszStaging has no trailing backslash.
 bool ClearStagingFolder(LPCSTR pszStaging)
 {
-    if (IsLink(GetFileAttributesA(pszStaging))) {
-        ShowNotTrusted(pszStaging);
-        return false;
-    }
-
     char szStaged[std::size(kStagedNames)][MAX_PATH];
     DWORD dwAttributes[std::size(kStagedNames)];
     for (std::size_t i = 0; i < std::size(kStagedNames); ++i) {
@@ -162,13 +188,53 @@ bool ClearStagingFolder(LPCSTR pszStaging)
         if (DeleteFileA(szStaged[i])) {
             continue;
         }
-        if (GetLastError() == ERROR_SHARING_VIOLATION) {
-            ShowRefusal("An uninstall is already running. Finish it before starting the uninstall again.");
+        // A running wizard's image refuses deletion (access denied); a launcher that is
+        // starting one holds it without sharing deletion (sharing violation).
+        const DWORD dwError = GetLastError();
+        if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_SHARING_VIOLATION) {
+            ShowAlreadyRunning();
         } else {
             ShowRefusal(CString("The uninstall was not started: ") + szStaged[i] +
                         " is left from an earlier uninstall and cannot be removed.");
         }
         return false;
+    }
+    // Copies pushed aside by a name that was taken are never started; they go too.
+    for (const LPCSTR pszDisplaced : kDisplacedNames) {
+        char szDisplaced[MAX_PATH];
+        if (ComposePath(szDisplaced, {pszStaging, "\\", pszDisplaced}) &&
+            GetFileAttributesA(szDisplaced) != INVALID_FILE_ATTRIBUTES) {
+            SetFileAttributesA(szDisplaced, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(szDisplaced);
+        }
+    }
+    return true;
+}
+
+// A copy of this run that the shell pushed aside because its name was taken meanwhile is put
+// in the place of whatever took it, in one step. FALSE, after telling the user, when that is a
+// wizard that runs or is being started.
+bool PutDisplacedCopiesInPlace(LPCSTR pszStaging)
+{
+    for (std::size_t i = 0; i < std::size(kStagedNames); ++i) {
+        char szDisplaced[MAX_PATH];
+        char szStaged[MAX_PATH];
+        // The staged name fits (checked before anything was touched); a numbered name that
+        // does not is no path this launcher can name.
+        ComposePath(szStaged, {pszStaging, "\\", kStagedNames[i]});
+        if (!ComposePath(szDisplaced, {pszStaging, "\\", kDisplacedNames[i]}) ||
+            GetFileAttributesA(szDisplaced) == INVALID_FILE_ATTRIBUTES) {
+            continue;
+        }
+        if (MoveFileExA(szDisplaced, szStaged, MOVEFILE_REPLACE_EXISTING)) {
+            continue;
+        }
+        const DWORD dwError = GetLastError();
+        if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_SHARING_VIOLATION) {
+            DeleteFileA(szDisplaced);
+            ShowAlreadyRunning();
+            return false;
+        }
     }
     return true;
 }
@@ -228,21 +294,58 @@ BOOL CUninstallerDlg::OnInitDialog()
         return TRUE;
     }
 
-    if (_access(szStaging, 0) != 0) {
-        CreateDirectoryA(szStaging, nullptr);
+    // One launcher of the product at a time: a second one finds the wizard's source held.
+    CStagedWizard wizard;
+    if (wizard.HoldSource(szWizardSource) == StagedWizardState::InUse) {
+        ShowAlreadyRunning();
+        EndDialog(0);
+        return TRUE;
     }
-    if (!ClearStagingFolder(szStaging)) {
+    if (!PrepareStagingFolder(szStaging) || !ClearStagingFolder(szStaging)) {
         EndDialog(0);
         return TRUE;
     }
 
-    // Both appends fit: the staging path was checked to hold a backslash and either name.
-    ComposePath(szStaging, {szStaging, "\\"});
-    ShellCopy(szWizardSource, szStaging, this);
-    ShellCopy(szManifestSource, szStaging, this);
+    // All appends fit: the staging path was checked to hold a backslash and either name.
+    char szFolder[MAX_PATH];
+    char szStagedWizard[MAX_PATH];
+    ComposePath(szFolder, {szStaging, "\\"});
+    ComposePath(szStagedWizard, {szFolder, kWizardFileName});
 
-    ComposePath(szStaging, {szStaging, kWizardFileName});
-    ShellExecuteA(nullptr, "open", szStaging, nullptr, nullptr, SW_SHOW);
+    // Between the copy and the start another process could put its own program under the
+    // wizard's name. The copy is held so that it cannot be changed, checked against its
+    // source, and started from that state; a changed one is removed and copied again.
+    for (int nAttempt = 1;; ++nAttempt) {
+        ShellCopy(szWizardSource, szFolder, this);
+        ShellCopy(szManifestSource, szFolder, this);
+        if (!PutDisplacedCopiesInPlace(szStaging)) {
+            EndDialog(0);
+            return TRUE;
+        }
+        const StagedWizardState state = wizard.HoldStaged(szStagedWizard);
+        if (state == StagedWizardState::InUse) {
+            ShowAlreadyRunning();
+            EndDialog(0);
+            return TRUE;
+        }
+        if (state != StagedWizardState::Changed) {
+            break;
+        }
+        if (nAttempt == kStagingAttempts) {
+            ShowRefusal(CString("The uninstall was not started: ") + szStagedWizard +
+                        " was changed while it was being prepared.");
+            EndDialog(0);
+            return TRUE;
+        }
+        if (!ClearStagingFolder(szStaging)) {
+            EndDialog(0);
+            return TRUE;
+        }
+    }
+
+    // The shell's start holds the program's image before it returns, so the hold can go.
+    ShellExecuteA(nullptr, "open", szStagedWizard, nullptr, nullptr, SW_SHOW);
+    wizard.ReleaseStaged();
 
     // Ending here, inside the page's creation, means the page is never shown.
     EndDialog(0);

@@ -3,8 +3,11 @@
 #include "machine/DosAttributes.h"
 #include "machine/HostFileSystem.h"
 #include "machine/Machine.h"
+#include "machine/Sharing.h"
 
 #include <dirent.h>
+#include <cstdio>
+#include <utility>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -46,17 +49,17 @@ bool isEmptyFolder(const std::string& host)
 
 } // namespace
 
-Status FileSystem::checkNotInUse(const HostPath& path)
+Status FileSystem::whileRemovable(const HostPath& path, host::Removal removal, const std::function<Status()>& change)
 {
     if (S_ISLNK(path.st.st_mode) || S_ISDIR(path.st.st_mode)) {
-        return success();
+        return change();
     }
     FdCloser probe{host::openForProbe(path.host)};
     if (probe.fd < 0) {
         // Unreadable to us, so nobody here can hold it either; let the change decide.
-        return success();
+        return change();
     }
-    return host::lockFile(probe.fd, host::LockMode::Exclusive);
+    return host::whileRemovable(probe.fd, removal, change);
 }
 
 Status FileSystem::deleteFile(const Machine& machine, const HostPath& path)
@@ -70,19 +73,14 @@ Status FileSystem::deleteFile(const Machine& machine, const HostPath& path)
     if (!S_ISLNK(path.st.st_mode) && DosAttributes::isReadOnly(machine, path)) {
         return Error(EACCES, "read-only " + path.host);
     }
-    // Hold the probe's exclusive lock across the unlink so that nobody opens the file between
-    // the check and the removal.
-    FdCloser probe{S_ISLNK(path.st.st_mode) ? -1 : host::openForProbe(path.host)};
-    if (probe.fd >= 0) {
-        if (auto locked = host::lockFile(probe.fd, host::LockMode::Exclusive); !locked) {
-            return locked;
+    // Nobody may open the file between the check and the removal.
+    return whileRemovable(path, host::Removal::Delete, [&]() -> Status {
+        DosAttributes::forget(machine, path);
+        if (::unlink(path.host.c_str()) != 0) {
+            return Error::fromErrno("unlink " + path.host);
         }
-    }
-    DosAttributes::forget(machine, path);
-    if (::unlink(path.host.c_str()) != 0) {
-        return Error::fromErrno("unlink " + path.host);
-    }
-    return success();
+        return success();
+    });
 }
 
 Status FileSystem::removeDirectory(const Machine& machine, const HostPath& path)
@@ -150,17 +148,22 @@ Status FileSystem::copyFile(const Machine& machine, const HostPath& from, const 
         if (S_ISDIR(to.st.st_mode) || DosAttributes::isReadOnly(machine, to)) {
             return Error(EACCES, to.host);
         }
-        if (auto free = checkNotInUse(to); !free) {
-            return free;
-        }
     }
     FdCloser in{::open(from.host.c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) {
         return Error::fromErrno("open " + from.host);
     }
-    // Reading is sharing-compatible only with opens that share reading.
-    if (auto locked = host::lockFile(in.fd, host::LockMode::Shared); !locked) {
-        return locked;
+    // The source is read, sharing reading and deletion, as the platform's copy opens it.
+    if (auto recorded = host::recordOpen(in.fd, share::Read, share::Read | share::Delete); !recorded) {
+        return recorded;
+    }
+    // An existing target is written over: it is held for writing, shared with nobody, for
+    // the length of the copy.
+    FdCloser held{to.exists && !S_ISLNK(to.st.st_mode) ? host::openForProbe(to.host) : -1};
+    if (held.fd >= 0) {
+        if (auto recorded = host::recordOpen(held.fd, share::Write, 0); !recorded) {
+            return recorded;
+        }
     }
     mode_t mode = source.st_mode & 07777;
     FdCloser out{::open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode | S_IWUSR)};
@@ -203,24 +206,49 @@ Status FileSystem::copyFile(const Machine& machine, const HostPath& from, const 
     return DosAttributes::write(machine, copied, DosAttributes::read(machine, original));
 }
 
-Status FileSystem::move(const Machine& machine, const HostPath& from, const HostPath& to)
+Status FileSystem::move(const Machine& machine, const HostPath& from, const HostPath& to, bool replace)
 {
     if (!from.exists) {
         return missing(from);
     }
-    if (to.exists) {
+    if (to.exists && !replace) {
         return Error(EEXIST, to.host);
     }
-    if (auto free = checkNotInUse(from); !free) {
-        return free;
+    if (to.exists && (S_ISDIR(to.st.st_mode) || S_ISDIR(from.st.st_mode) || DosAttributes::isReadOnly(machine, to))) {
+        return Error(EACCES, "replace " + to.host);
     }
-    if (::rename(from.host.c_str(), to.host.c_str()) == 0) {
-        return success();
-    }
-    if (errno != EXDEV || S_ISDIR(from.st.st_mode)) {
+    // A rename needs the source open for deletion: refused while anyone holds it without
+    // sharing deletion, allowed for a running program's image. A replaced target must not be
+    // open at all. The host's rename swaps the names in one step; a name that appeared
+    // meanwhile is never replaced unasked.
+    bool crossDevice = false;
+    auto rename = [&]() -> Status {
+        const unsigned flags = to.exists ? 0 : RENAME_NOREPLACE;
+        int rc = ::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), flags);
+        if (rc != 0 && errno == EINVAL && flags != 0) {
+            // A file system without the flag: the check above has to do.
+            rc = ::rename(from.host.c_str(), to.host.c_str());
+        }
+        if (rc == 0) {
+            if (to.exists) {
+                DosAttributes::forget(machine, to);
+            }
+            return success();
+        }
+        crossDevice = errno == EXDEV && !S_ISDIR(from.st.st_mode);
         return Error::fromErrno("rename " + from.host);
+    };
+    // Both files' checks are held together, always taken in the same order so that two
+    // renames of the same pair never wait on each other.
+    const bool targetFirst = to.exists && std::pair(to.st.st_dev, to.st.st_ino) < std::pair(from.st.st_dev, from.st.st_ino);
+    using host::Removal;
+    auto renamed = !to.exists ? whileRemovable(from, Removal::Rename, rename)
+                   : targetFirst ? whileRemovable(to, Removal::Replace, [&] { return whileRemovable(from, Removal::Rename, rename); })
+                                 : whileRemovable(from, Removal::Rename, [&] { return whileRemovable(to, Removal::Replace, rename); });
+    if (renamed || !crossDevice) {
+        return renamed;
     }
-    if (auto copied = copyFile(machine, from, to, true); !copied) {
+    if (auto copied = copyFile(machine, from, to, !replace); !copied) {
         return copied;
     }
     return deleteFile(machine, from);

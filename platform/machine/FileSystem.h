@@ -4,6 +4,9 @@
 #pragma once
 
 #include "machine/Error.h"
+#include "machine/Sharing.h"
+
+#include <functional>
 
 namespace machine {
 
@@ -17,11 +20,13 @@ public:
     static Status createDirectory(const Machine& machine, const HostPath& path);
     // Copies contents, permission bits (a program stays executable) and DOS attributes.
     static Status copyFile(const Machine& machine, const HostPath& from, const HostPath& to, bool failIfExists);
-    // Renames in place when it can, else copies and deletes. Folders move whole.
-    static Status move(const Machine& machine, const HostPath& from, const HostPath& to);
+    // Renames in place when it can, else copies and deletes. Folders move whole. An existing
+    // file at `to` is replaced only when `replace`.
+    static Status move(const Machine& machine, const HostPath& from, const HostPath& to, bool replace = false);
 
-    // A file that some open holds (with or without sharing) cannot be replaced or deleted.
-    static Status checkNotInUse(const HostPath& path);
+    // Runs `change` on a file whose holders allow `removal` (Sharing.h); the check and the
+    // change are one step. Folders and links are not held by opens: `change` just runs.
+    static Status whileRemovable(const HostPath& path, host::Removal removal, const std::function<Status()>& change);
 };
 
 } // namespace machine

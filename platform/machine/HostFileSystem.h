@@ -1,5 +1,6 @@
-// The host-specific pieces of the machine: extended attributes and advisory locks. Everything
-// Linux-only is behind these few functions (HostLinux.cpp).
+// The host-specific pieces of the machine: extended attributes and the probe opens of the
+// sharing checks (Sharing.h). Everything Linux-only is behind these few functions
+// (HostLinux.cpp, SharingLinux.cpp).
 #pragma once
 
 #include "machine/Error.h"
@@ -15,10 +16,6 @@ namespace machine::host {
 Result<std::optional<std::uint32_t>> readDosAttrib(const std::string& path);
 Status writeDosAttrib(const std::string& path, std::uint32_t attributes);
 bool refusesExtendedAttributes(const Error& error);
-
-enum class LockMode { Shared, Exclusive };
-// Non-blocking flock on an open file description; a conflict is Reason::SharingViolation.
-Status lockFile(int fd, LockMode mode);
 
 // Opens `path` for a lock probe only (never follows a final symbolic link's target for
 // writing); -1 with errno on failure.

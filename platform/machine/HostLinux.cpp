@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -48,21 +47,6 @@ Status writeDosAttrib(const std::string& path, std::uint32_t attributes)
 bool refusesExtendedAttributes(const Error& error)
 {
     return error.code() == ENOTSUP || error.code() == EOPNOTSUPP || error.code() == EPERM;
-}
-
-Status lockFile(int fd, LockMode mode)
-{
-    int operation = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    while (::flock(fd, operation) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EWOULDBLOCK) {
-            return Error(Reason::SharingViolation, "flock");
-        }
-        return Error::fromErrno("flock");
-    }
-    return success();
 }
 
 int openForProbe(const std::string& path)

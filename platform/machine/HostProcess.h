@@ -15,10 +15,13 @@ namespace machine::host {
 // Starts `program` in a session of its own, not waited for by the caller (a reaper thread
 // collects it when it ends, so no zombie stays behind). The environment is this process's,
 // with `extraEnv` set on top. `workDir` empty: the caller's working folder. Its stdin and
-// stdout are /dev/null; stderr is shared for diagnostics. Returns the pid.
+// stdout are /dev/null; stderr is shared for diagnostics. `imageHold`, when not -1, is a
+// descriptor of `program` holding it as a running image: the child inherits it (named by
+// kImageHoldVariable), so the image is held from before the program runs until it ends.
+// Returns the pid.
 Result<int> spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const std::filesystem::path& workDir,
-                          const std::vector<std::pair<std::string, std::string>>& extraEnv);
+                          const std::vector<std::pair<std::string, std::string>>& extraEnv, int imageHold = -1);
 
 // The host's opener for URLs and documents: VANTREL_OPENER when set ("none" or empty: there is
 // none), else xdg-open found on PATH. Empty when there is none.

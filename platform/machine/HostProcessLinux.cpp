@@ -1,5 +1,7 @@
 #include "machine/HostProcess.h"
 
+#include "machine/Process.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +17,9 @@ extern char** environ;
 namespace machine::host {
 
 namespace {
+
+// Where a child finds the descriptor of its held image: high, clear of the standard ones.
+constexpr int kChildImageFd = 100;
 
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& extra)
 {
@@ -47,12 +52,16 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 
 Result<int> spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const std::filesystem::path& workDir,
-                          const std::vector<std::pair<std::string, std::string>>& extraEnv)
+                          const std::vector<std::pair<std::string, std::string>>& extraEnv, int imageHold)
 {
     std::vector<std::string> argv;
     argv.push_back(program.string());
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> envp = environmentWith(extraEnv);
+    std::vector<std::pair<std::string, std::string>> env = extraEnv;
+    if (imageHold >= 0) {
+        env.emplace_back(kImageHoldVariable, std::to_string(kChildImageFd));
+    }
+    std::vector<std::string> envp = environmentWith(env);
     std::vector<char*> argvPtr = pointers(argv);
     std::vector<char*> envPtr = pointers(envp);
 
@@ -69,6 +78,11 @@ Result<int> spawnDetached(const std::filesystem::path& program, const std::vecto
     // or hold our output open after we end. Errors still reach our stderr for diagnosis.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (imageHold >= 0) {
+        // dup2 gives the child a copy without close-on-exec of the same open file
+        // description, so the hold recorded on it lives on in the child.
+        posix_spawn_file_actions_adddup2(&actions, imageHold, kChildImageFd);
+    }
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argvPtr.data(), envPtr.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -3,6 +3,7 @@
 #include "machine/DosAttributes.h"
 #include "machine/HostFileSystem.h"
 #include "machine/Machine.h"
+#include "machine/Sharing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +38,8 @@ Result<std::unique_ptr<OpenFile>> OpenFile::open(const Machine& machine, const H
     if (path.exists && wantsWrite && DosAttributes::isReadOnly(machine, path)) {
         return Error(EACCES, "read-only " + path.host);
     }
-    int flags = O_CLOEXEC | (wantsWrite ? (request.read ? O_RDWR : O_WRONLY) : O_RDONLY);
+    // Always readable on the host: the sharing record needs a descriptor open for reading.
+    int flags = O_CLOEXEC | (wantsWrite ? O_RDWR : O_RDONLY);
     if (!path.exists) {
         flags |= O_CREAT | O_EXCL;
         if (!wantsWrite) {
@@ -49,10 +51,11 @@ Result<std::unique_ptr<OpenFile>> OpenFile::open(const Machine& machine, const H
         return Error::fromErrno("open " + path.host);
     }
     std::unique_ptr<OpenFile> file(new OpenFile(fd, request.read, request.write));
-    // Lock before truncating, so a file someone else holds is never emptied under them.
-    auto mode = request.shareRead ? host::LockMode::Shared : host::LockMode::Exclusive;
-    if (auto locked = host::lockFile(fd, mode); !locked) {
-        return locked.error();
+    // Record before truncating, so a file someone else holds is never emptied under them.
+    const unsigned access = (request.read ? share::Read : 0) | (wantsWrite ? share::Write : 0) |
+                            (request.remove ? share::Delete : 0);
+    if (auto recorded = host::recordOpen(fd, access, request.share); !recorded) {
+        return recorded.error();
     }
     if (truncate && ::ftruncate(fd, 0) != 0) {
         return Error::fromErrno("truncate " + path.host);

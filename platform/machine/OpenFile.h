@@ -1,6 +1,5 @@
-// A file opened the platform's way: the open takes a sharing lock that other opens and
-// deletions respect, across threads and processes (flock on the open file description).
-// A share mode without read sharing locks exclusively; anything else locks shared.
+// A file opened the platform's way: the open records its access and share mode (Sharing.h),
+// which other opens, renames and deletions respect across threads and processes.
 #pragma once
 
 #include "machine/Error.h"
@@ -20,7 +19,8 @@ enum class Disposition { CreateNew = 1, CreateAlways = 2, OpenExisting = 3, Open
 struct OpenRequest {
     bool read = false;
     bool write = false;
-    bool shareRead = false;
+    bool remove = false;      // DELETE access: the handle may take part in deleting or renaming
+    unsigned share = 0;       // share:: bits
     Disposition disposition = Disposition::OpenExisting;
     std::uint32_t attributes = 0; // DOS attributes for a file that gets created
 };

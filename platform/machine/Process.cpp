@@ -1,10 +1,12 @@
 #include "machine/Process.h"
 
-#include "machine/HostFileSystem.h"
 #include "machine/Machine.h"
+#include "machine/Sharing.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 namespace machine {
@@ -43,9 +45,19 @@ void attachProcess()
 {
     std::call_once(g_attachOnce, [] {
         Machine::current();
+        // A program started through the shell already holds its image from before it ran; that
+        // hold must not pass on to the programs this one starts.
+        if (const char* inherited = std::getenv(kImageHoldVariable)) {
+            const int fd = std::atoi(inherited);
+            ::unsetenv(kImageHoldVariable);
+            if (fd > 2 && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0) {
+                g_imageFd = fd;
+                return;
+            }
+        }
         g_imageFd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
         if (g_imageFd >= 0) {
-            (void)host::lockFile(g_imageFd, host::LockMode::Shared);
+            (void)host::recordImage(g_imageFd);
         }
     });
 }

@@ -6,10 +6,14 @@
 
 namespace machine {
 
+// Names the descriptor through which a program started by the shell holds its image from
+// before it runs (see host::spawnDetached).
+constexpr const char* kImageHoldVariable = "VANTREL_IMAGE_HOLD_FD";
+
 // Called once at program start by the framework's entry point: opens the current machine and
-// holds the program's own executable with a shared lock for the life of the process, so that
-// it cannot be deleted or opened without sharing while it runs (as the platform keeps a
-// running image). Safe to call more than once.
+// holds the program's own executable as a running image for the life of the process, so that
+// it cannot be deleted or written while it runs but can be read and renamed, as on the
+// platform. Safe to call more than once.
 void attachProcess();
 
 // The host path of the running program's executable.

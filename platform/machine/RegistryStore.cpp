@@ -47,9 +47,10 @@ Error notFound(std::string_view what)
     return Error(ENOENT, std::string(what));
 }
 
+// Rows selected as (name, type, data, terminated).
 RegistryValue valueOf(const Database::Statement& row)
 {
-    return RegistryValue{row.columnText(0), static_cast<std::uint32_t>(row.columnInt(1)), row.columnBlob(2)};
+    return RegistryValue{row.columnText(0), static_cast<std::uint32_t>(row.columnInt(1)), row.columnBlob(2), row.columnInt(3) != 0};
 }
 
 } // namespace
@@ -105,6 +106,9 @@ Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem
     if (auto whole = store->checkWhole(file); !whole) {
         return diskIsFull(file) ? refuseFull(whole.error()) : whole.error();
     }
+    if (auto upgraded = store->addTerminatedColumn(); !upgraded) {
+        return diskIsFull(file) ? refuseFull(upgraded.error()) : upgraded.error();
+    }
     return store;
 }
 
@@ -138,6 +142,20 @@ Status RegistryStore::checkWhole(const std::filesystem::path& file)
     return success();
 }
 
+Status RegistryStore::addTerminatedColumn()
+{
+    // Stores made before text kept its terminator's presence: every value had one.
+    return change([&]() -> Status {
+        bool hasTerminated = false;
+        if (auto rc = m_db->forEach("PRAGMA table_info(vals)", [](auto&) {},
+                                    [&](const auto& row) { hasTerminated = hasTerminated || row.columnText(1) == "terminated"; });
+            !rc) {
+            return rc;
+        }
+        return hasTerminated ? success() : m_db->exec("ALTER TABLE vals ADD COLUMN terminated INTEGER NOT NULL DEFAULT 1");
+    });
+}
+
 Status RegistryStore::createSchema()
 {
     return change([&]() -> Status {
@@ -147,7 +165,7 @@ Status RegistryStore::createSchema()
                                  "CREATE TABLE IF NOT EXISTS vals("
                                  " key INTEGER NOT NULL, seq INTEGER NOT NULL, name TEXT NOT NULL,"
                                  " folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
-                                 " PRIMARY KEY(key, folded));");
+                                 " terminated INTEGER NOT NULL DEFAULT 1, PRIMARY KEY(key, folded));");
             !rc) {
             return rc;
         }
@@ -350,7 +368,7 @@ Result<RegistryValue> RegistryStore::queryValue(KeyId key, std::string_view name
     }
     std::optional<RegistryValue> found;
     auto rc = m_db->forEach(
-        "SELECT name, type, data FROM vals WHERE key = ? AND folded = ?", [&](auto& q) { q.bind(1, key).bind(2, foldCase(name)); },
+        "SELECT name, type, data, terminated FROM vals WHERE key = ? AND folded = ?", [&](auto& q) { q.bind(1, key).bind(2, foldCase(name)); },
         [&](const auto& row) { found = valueOf(row); });
     if (!rc) {
         return rc.error();
@@ -361,7 +379,7 @@ Result<RegistryValue> RegistryStore::queryValue(KeyId key, std::string_view name
     return *found;
 }
 
-Status RegistryStore::setValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data)
+Status RegistryStore::setValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data, bool terminated)
 {
     if (isReadOnlyRoot(key)) {
         return Error(Reason::ReadOnlyRoot, "set value");
@@ -371,16 +389,17 @@ Status RegistryStore::setValue(KeyId key, std::string_view name, std::uint32_t t
             return rc;
         }
         // An existing value keeps its place in the enumeration order and takes the new case.
-        auto updated = m_db->run("UPDATE vals SET name = ?, type = ?, data = ? WHERE key = ? AND folded = ?", [&](auto& q) {
-            q.bind(1, name).bind(2, static_cast<std::int64_t>(type)).bindBlob(3, data).bind(4, key).bind(5, foldCase(name));
+        auto updated = m_db->run("UPDATE vals SET name = ?, type = ?, data = ?, terminated = ? WHERE key = ? AND folded = ?", [&](auto& q) {
+            q.bind(1, name).bind(2, static_cast<std::int64_t>(type)).bindBlob(3, data).bind(4, std::int64_t(terminated)).bind(5, key).bind(6, foldCase(name));
         });
         if (!updated || m_db->changes() > 0) {
             return updated;
         }
-        return m_db->run("INSERT INTO vals(key, seq, name, folded, type, data)"
-                         " VALUES (?1, (SELECT IFNULL(MAX(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5)",
+        return m_db->run("INSERT INTO vals(key, seq, name, folded, type, data, terminated)"
+                         " VALUES (?1, (SELECT IFNULL(MAX(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5, ?6)",
                          [&](auto& q) {
-                             q.bind(1, key).bind(2, name).bind(3, foldCase(name)).bind(4, static_cast<std::int64_t>(type)).bindBlob(5, data);
+                             q.bind(1, key).bind(2, name).bind(3, foldCase(name)).bind(4, static_cast<std::int64_t>(type)).bindBlob(5, data)
+                                 .bind(6, std::int64_t(terminated));
                          });
     });
 }
@@ -474,7 +493,7 @@ Result<std::vector<RegistryValue>> RegistryStore::values(KeyId key)
         return rc.error();
     }
     std::vector<RegistryValue> out;
-    auto rc = m_db->forEach("SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq", [&](auto& q) { q.bind(1, key); },
+    auto rc = m_db->forEach("SELECT name, type, data, terminated FROM vals WHERE key = ? ORDER BY seq", [&](auto& q) { q.bind(1, key); },
                             [&](const auto& row) { out.push_back(valueOf(row)); });
     if (!rc) {
         return rc.error();

@@ -43,7 +43,8 @@ constexpr std::uint32_t Binary = 3;
 constexpr std::uint32_t Dword = 4;
 constexpr std::uint32_t MultiString = 7;
 constexpr std::uint32_t Qword = 11;
-// String types keep their text without the terminating zero.
+// String types keep their text without the terminating zero the caller gave (the value says
+// whether there was one).
 inline bool isText(std::uint32_t type)
 {
     return type == String || type == ExpandString || type == MultiString;
@@ -54,6 +55,9 @@ struct RegistryValue {
     std::string name;
     std::uint32_t type = regtype::None;
     std::string data;
+    // Text only: the caller's bytes ended with a terminator, which `data` leaves out. Text set
+    // without one comes back without one, as stored.
+    bool terminated = true;
 };
 
 // How deep keys may nest below their root, as on the platform; a deeper key is refused
@@ -88,7 +92,7 @@ public:
     Result<std::string> keyPath(KeyId key);
 
     Result<RegistryValue> queryValue(KeyId key, std::string_view name);
-    Status setValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data);
+    Status setValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data, bool terminated = true);
     Status deleteValue(KeyId key, std::string_view name);
     // Deletes the key below `parent` at `path` with all values and subkeys, in one transaction.
     Status deleteTree(KeyId parent, std::string_view path);
@@ -107,6 +111,7 @@ public:
 private:
     explicit RegistryStore(std::unique_ptr<Database> db);
     Status createSchema();
+    Status addTerminatedColumn();
     Status checkWhole(const std::filesystem::path& file);
     Result<KeyId> findChild(KeyId parent, std::string_view name);
     Result<KeyId> walk(KeyId parent, std::string_view path);

@@ -97,6 +97,18 @@ bool copyOut(std::string_view text, char* buffer, size_t size)
     return true;
 }
 
+bool fitsAnsiPath(std::string_view ansiPath, size_t limit)
+{
+    unsigned codePage = machine::currentCodePage();
+    size_t characters = 0;
+    for (size_t i = 0; i < ansiPath.size(); ++i, ++characters) {
+        if (machine::isLeadByte(codePage, static_cast<unsigned char>(ansiPath[i])) && i + 1 < ansiPath.size()) {
+            ++i;
+        }
+    }
+    return characters < limit;
+}
+
 size_t lastSeparator(std::string_view ansiPath)
 {
     unsigned codePage = machine::currentCodePage();

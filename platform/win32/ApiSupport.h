@@ -24,6 +24,13 @@ std::int64_t finishValue(machine::TraceRecord& trace, std::int64_t value, bool f
 // Returns false (buffer untouched) when it does not.
 bool copyOut(std::string_view text, char* buffer, size_t size);
 
+// The ANSI functions take paths of fewer than MAX_PATH characters (a double-byte character
+// counts once); CreateDirectoryA leaves room for an 8.3 name (MAX_PATH - 12). Longer paths
+// fail with ERROR_FILENAME_EXCED_RANGE before anything is touched.
+constexpr size_t kMaxAnsiPath = 260;
+constexpr size_t kMaxAnsiFolderPath = kMaxAnsiPath - 12;
+bool fitsAnsiPath(std::string_view ansiPath, size_t limit = kMaxAnsiPath);
+
 // The position of the last path separator in ANSI text, honouring double-byte characters of
 // the machine's code page (a trail byte 0x5C is no separator); npos when there is none.
 size_t lastSeparator(std::string_view ansiPath);

@@ -32,6 +32,11 @@ int crtPathCall(TraceRecord& trace, const char* path, Action action)
     if (!path) {
         return crtFail(trace, EINVAL);
     }
+    // The run time passes the path to the ANSI file functions, which refuse long paths; their
+    // error becomes "no such file".
+    if (!win32::fitsAnsiPath(path)) {
+        return crtFail(trace, ENOENT);
+    }
     auto m = machine::Machine::current();
     if (!m) {
         return crtFail(trace, EIO);

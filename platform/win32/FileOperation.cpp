@@ -14,6 +14,7 @@
 #include "machine/DosAttributes.h"
 #include "machine/FileSystem.h"
 #include "machine/Json.h"
+#include "machine/PathResolver.h"
 #include "win32/ApiSupport.h"
 #include "win32/ErrorMapping.h"
 #include "win32/Errors.h"
@@ -84,6 +85,20 @@ HostPath lstatPath(const std::string& host)
     path.host = host;
     path.exists = ::lstat(host.c_str(), &path.st) == 0;
     path.name = host.substr(host.find_last_of('/') + 1);
+    return path;
+}
+
+// The entry `name` of a host folder as the machine names it: an existing entry that differs
+// only in case is the same entry.
+HostPath entryIn(const machine::Machine& m, const std::string& folder, const std::string& name)
+{
+    HostPath path = lstatPath(folder + "/" + name);
+    if (!path.exists) {
+        std::string existing = m.resolver().findFolded(folder, name);
+        if (!existing.empty()) {
+            path = lstatPath(folder + "/" + existing);
+        }
+    }
     return path;
 }
 
@@ -239,12 +254,11 @@ std::string FileOperation::freeName(const HostPath& taken) const
         stem = name.substr(0, dot);
         ext = name.substr(dot);
     }
-    std::string folder = taken.host.substr(0, taken.host.size() - name.size());
+    std::string folder = taken.host.substr(0, taken.host.size() - name.size() - 1);
     for (int n = 2;; ++n) {
-        std::string candidate = folder + stem + " (" + std::to_string(n) + ")" + ext;
-        struct stat st = {};
-        if (::lstat(candidate.c_str(), &st) != 0) {
-            return candidate;
+        HostPath candidate = entryIn(m_machine, folder, stem + " (" + std::to_string(n) + ")" + ext);
+        if (!candidate.exists) {
+            return candidate.host;
         }
     }
 }
@@ -275,7 +289,7 @@ std::optional<HostPath> FileOperation::destinationFor(const Item& item, const Ho
             rc = fail(windowsTarget, folder.error());
             return std::nullopt;
         }
-        return lstatPath(folder->host + "/" + source.name);
+        return entryIn(m_machine, folder->host, source.name);
     }
     size_t split = win32::lastSeparator(windowsTarget);
     if (split != std::string::npos && split > 0) {

@@ -5,6 +5,7 @@
 #include "machine/DosAttributes.h"
 #include "machine/FileSystem.h"
 #include "machine/OpenFile.h"
+#include "machine/Sharing.h"
 #include "win32/ApiSupport.h"
 #include "win32/ErrorMapping.h"
 #include "win32/Errors.h"
@@ -39,10 +40,14 @@ public:
 };
 
 // Resolves `path` or sets the last error and returns nothing.
-std::optional<HostPath> resolveOrFail(const machine::Machine& m, LPCSTR path)
+std::optional<HostPath> resolveOrFail(const machine::Machine& m, LPCSTR path, size_t lengthLimit = win32::kMaxAnsiPath)
 {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    if (!win32::fitsAnsiPath(path, lengthLimit)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return std::nullopt;
     }
     auto resolved = m.resolve(path);
@@ -55,7 +60,7 @@ std::optional<HostPath> resolveOrFail(const machine::Machine& m, LPCSTR path)
 
 // Runs `action` on the resolved path of a BOOL function, with its trace.
 template <typename Action>
-BOOL pathCall(const char* name, const char* argName, LPCSTR path, Action action)
+BOOL pathCall(const char* name, const char* argName, LPCSTR path, Action action, size_t lengthLimit = win32::kMaxAnsiPath)
 {
     TraceRecord trace(name);
     trace.arg(argName, path);
@@ -63,7 +68,7 @@ BOOL pathCall(const char* name, const char* argName, LPCSTR path, Action action)
     if (!m) {
         return win32::finishBool(trace, FALSE);
     }
-    auto resolved = resolveOrFail(*m, path);
+    auto resolved = resolveOrFail(*m, path, lengthLimit);
     if (!resolved) {
         return win32::finishBool(trace, FALSE);
     }
@@ -188,7 +193,8 @@ machine::Result<std::vector<WIN32_FIND_DATAA>> search(const machine::Machine& m,
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
     return pathCall("CreateDirectoryA", "lpPathName", lpPathName,
-                    [](const machine::Machine& m, const HostPath& p) { return machine::FileSystem::createDirectory(m, p); });
+                    [](const machine::Machine& m, const HostPath& p) { return machine::FileSystem::createDirectory(m, p); },
+                    win32::kMaxAnsiFolderPath);
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName)
@@ -260,21 +266,41 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
     return win32::finishBool(trace, TRUE);
 }
 
-BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+namespace {
+
+BOOL moveCall(const char* name, LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
 {
-    TraceRecord trace("MoveFileA");
+    TraceRecord trace(name);
     trace.arg("lpExistingFileName", lpExistingFileName).arg("lpNewFileName", lpNewFileName);
+    if (dwFlags != 0) {
+        trace.arg("dwFlags", static_cast<std::int64_t>(dwFlags));
+    }
     auto m = win32::currentMachine();
     if (!m) {
         return win32::finishBool(trace, FALSE);
+    }
+    if (dwFlags & ~static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING)) {
+        return win32::finishBool(trace, win32::failWith(ERROR_INVALID_PARAMETER));
     }
     auto from = resolveOrFail(*m, lpExistingFileName);
     auto to = from ? resolveOrFail(*m, lpNewFileName) : std::nullopt;
     if (!from || !to) {
         return win32::finishBool(trace, FALSE);
     }
-    auto rc = machine::FileSystem::move(*m, *from, *to);
+    auto rc = machine::FileSystem::move(*m, *from, *to, (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0);
     return win32::finishBool(trace, rc ? TRUE : win32::fail(rc.error()));
+}
+
+} // namespace
+
+BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+{
+    return moveCall("MoveFileA", lpExistingFileName, lpNewFileName, 0);
+}
+
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+    return moveCall("MoveFileExA", lpExistingFileName, lpNewFileName, dwFlags);
 }
 
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
@@ -288,6 +314,11 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
     }
     if (!lpFileName || !lpFindFileData) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        win32::finishValue(trace, -1, true);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!win32::fitsAnsiPath(lpFileName)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         win32::finishValue(trace, -1, true);
         return INVALID_HANDLE_VALUE;
     }
@@ -368,7 +399,10 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     machine::OpenRequest request;
     request.read = (dwDesiredAccess & (GENERIC_READ | kGenericAll | kReadData)) != 0;
     request.write = (dwDesiredAccess & (GENERIC_WRITE | kGenericAll | kWriteData | kAppendData)) != 0;
-    request.shareRead = (dwShareMode & FILE_SHARE_READ) != 0;
+    request.remove = (dwDesiredAccess & (DELETE | kGenericAll)) != 0;
+    request.share = ((dwShareMode & FILE_SHARE_READ) ? machine::share::Read : 0) |
+                    ((dwShareMode & FILE_SHARE_WRITE) ? machine::share::Write : 0) |
+                    ((dwShareMode & FILE_SHARE_DELETE) ? machine::share::Delete : 0);
     request.disposition = static_cast<machine::Disposition>(dwCreationDisposition);
     request.attributes = dwFlagsAndAttributes & machine::attr::Settable;
     bool existed = false;

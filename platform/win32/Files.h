@@ -14,6 +14,7 @@
 
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+#define DELETE 0x00010000u
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002
 #define FILE_SHARE_DELETE 0x00000004
@@ -47,6 +48,9 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName);
 BOOL DeleteFileA(LPCSTR lpFileName);
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+// MoveFileA that, with MOVEFILE_REPLACE_EXISTING, replaces an existing file in one step.
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
 
@@ -54,9 +58,11 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
 
-// Raw handles. Sharing is enforced across threads and processes: an open without
-// FILE_SHARE_READ excludes every other open of the same file, and a file that is open in
-// any way cannot be deleted (ERROR_SHARING_VIOLATION).
+// Raw handles. Share modes are enforced across threads and processes: an open is refused
+// (ERROR_SHARING_VIOLATION) when it asks for reading, writing or DELETE access that an
+// existing open does not share, or does not share what an existing open already does.
+// DeleteFileA and MoveFileA count as opens for deletion; a running program's image refuses
+// deletion with ERROR_ACCESS_DENIED but can be renamed.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);

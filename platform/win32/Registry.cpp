@@ -2,6 +2,7 @@
 // the last error, as on the platform.
 #include "win32/Registry.h"
 
+#include "machine/ClassesView.h"
 #include "machine/CodePage.h"
 #include "machine/RegistryStore.h"
 #include "win32/ApiSupport.h"
@@ -78,40 +79,41 @@ std::string toStore(LPCSTR ansi)
     return ansi ? machine::ansiToUtf8(std::string_view(ansi)) : std::string();
 }
 
-// The value's bytes as an ANSI caller sees them: text converted and terminated.
+// The value's bytes as an ANSI caller sees them: text converted, with its terminator when it
+// was given one.
 std::string toCaller(const machine::RegistryValue& value)
 {
     if (!machine::regtype::isText(value.type)) {
         return value.data;
     }
-    // A multi-string is kept as its entries, each with its zero; one more closes the list.
     std::string out = machine::utf8ToAnsi(std::string_view(value.data));
-    out += '\0';
+    if (value.terminated) {
+        out += '\0';
+    }
     return out;
 }
 
-// The caller's bytes as the store keeps them: text without its terminators.
-std::string fromCaller(DWORD type, const BYTE* data, DWORD size)
+// The caller's bytes as the store keeps them: exactly as given, text converted and without
+// the one closing zero, whose presence the value records. A multi-string's closing zero is
+// the one after its last entry's.
+struct StoredBytes {
+    std::string data;
+    bool terminated;
+};
+StoredBytes fromCaller(DWORD type, const BYTE* data, DWORD size)
 {
     std::string_view bytes(reinterpret_cast<const char*>(data), data ? size : 0);
-    if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        bytes = bytes.substr(0, bytes.find('\0'));
-    } else if (type == REG_MULTI_SZ) {
-        while (bytes.size() >= 2 && bytes[bytes.size() - 1] == '\0' && bytes[bytes.size() - 2] == '\0') {
-            bytes.remove_suffix(1);
-        }
-        if (bytes.size() == 1 && bytes[0] == '\0') {
-            bytes = {};
-        }
-        std::string entries = machine::ansiToUtf8(bytes);
-        if (!entries.empty() && entries.back() != '\0') {
-            entries += '\0';
-        }
-        return entries;
-    } else {
-        return std::string(bytes);
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) {
+        return {std::string(bytes), true};
     }
-    return machine::ansiToUtf8(bytes);
+    bool terminated = !bytes.empty() && bytes.back() == '\0';
+    if (type == REG_MULTI_SZ && bytes.size() >= 2) {
+        terminated = terminated && bytes[bytes.size() - 2] == '\0';
+    }
+    if (terminated) {
+        bytes.remove_suffix(1);
+    }
+    return {machine::ansiToUtf8(bytes), terminated};
 }
 
 // Copies `bytes` into the caller's buffer by the query rules: the size is always reported;
@@ -136,10 +138,13 @@ LSTATUS deliver(const std::string& bytes, LPBYTE lpData, LPDWORD lpcbData)
     return ERROR_SUCCESS;
 }
 
-// The store's key behind `hKey`, handed to `body` with the store; the status `body` returns
-// (or the reason the key could not be reached) becomes the call's result in the trace.
+// The store's key behind `hKey` for a call on `subKey` below it (null: the key itself), handed
+// to `body` with the store; the status `body` returns (or the reason the key could not be
+// reached) becomes the call's result in the trace. HKEY_CLASSES_ROOT is a view: it stands for
+// the user's or the machine's classes key, whichever holds `subKey`; `writes` makes the
+// machine's classes key when it is missing.
 template <typename Body>
-LSTATUS withKey(TraceRecord& trace, HKEY hKey, Body body)
+LSTATUS withKeyBelow(TraceRecord& trace, HKEY hKey, LPCSTR subKey, bool writes, Body body)
 {
     auto machine = machine::Machine::current();
     if (!machine) {
@@ -149,7 +154,37 @@ LSTATUS withKey(TraceRecord& trace, HKEY hKey, Body body)
     if (!key) {
         return finish(trace, ERROR_INVALID_HANDLE);
     }
+    if (hKey == HKEY_CLASSES_ROOT) {
+        auto side = machine::classes::sideFor(machine->registry(), toStore(subKey), writes);
+        if (side) {
+            key = *side;
+        } else if (subKey && *subKey) {
+            return finish(trace, statusOf(side.error()));
+        }
+        // Without any classes yet the view itself still exists, empty.
+    }
     return finish(trace, body(machine->registry(), *key));
+}
+
+template <typename Body>
+LSTATUS withKey(TraceRecord& trace, HKEY hKey, Body body)
+{
+    return withKeyBelow(trace, hKey, nullptr, false, body);
+}
+
+// The view's root stands for a whole side: deleting it through the view is refused like
+// deleting any root.
+bool namesClassesRoot(HKEY hKey, LPCSTR subKey)
+{
+    if (hKey != HKEY_CLASSES_ROOT) {
+        return false;
+    }
+    for (const char* p = subKey ? subKey : ""; *p; ++p) {
+        if (*p != '\\') {
+            return false;
+        }
+    }
+    return true;
 }
 
 LSTATUS statusOf(const machine::Status& rc)
@@ -178,7 +213,7 @@ LSTATUS RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult)
     if (!phkResult) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    return withKey(trace, hKey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+    return withKeyBelow(trace, hKey, lpSubKey, false, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
         // An empty name gives back the very handle passed in, nothing new to close.
         if (!lpSubKey || !*lpSubKey) {
             *phkResult = hKey;
@@ -195,7 +230,7 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKE
     if (!phkResult) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    return withKey(trace, hKey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+    return withKeyBelow(trace, hKey, lpSubKey, false, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
         // Unlike RegOpenKeyA, an empty name opens a new handle, except on a root.
         if ((!lpSubKey || !*lpSubKey) && isPredefined(hKey)) {
             *phkResult = hKey;
@@ -213,7 +248,7 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM 
     if (!phkResult || !lpSubKey) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    return withKey(trace, hKey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+    return withKeyBelow(trace, hKey, lpSubKey, true, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
         auto created = store.createKey(parent, toStore(lpSubKey));
         if (!created) {
             return statusOf(created.error());
@@ -235,8 +270,9 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
     if (!lpData && cbData > 0) {
         return finish(trace, ERROR_NOACCESS);
     }
-    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) {
-        return statusOf(store.setValue(key, toStore(lpValueName), dwType, fromCaller(dwType, lpData, cbData)));
+    return withKeyBelow(trace, hKey, nullptr, true, [&](RegistryStore& store, KeyId key) {
+        const StoredBytes stored = fromCaller(dwType, lpData, cbData);
+        return statusOf(store.setValue(key, toStore(lpValueName), dwType, stored.data, stored.terminated));
     });
 }
 
@@ -277,7 +313,11 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
     if (!lpSubKey) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
-    return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) { return statusOf(store.deleteKey(key, toStore(lpSubKey))); });
+    if (namesClassesRoot(hKey, lpSubKey)) {
+        return finish(trace, ERROR_ACCESS_DENIED);
+    }
+    return withKeyBelow(trace, hKey, lpSubKey, false,
+                        [&](RegistryStore& store, KeyId key) { return statusOf(store.deleteKey(key, toStore(lpSubKey))); });
 }
 
 namespace {
@@ -312,9 +352,10 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
     if (!lpName || !lpcchName) {
         return finish(trace, ERROR_INVALID_PARAMETER);
     }
+    const bool view = hKey == HKEY_CLASSES_ROOT;
     return withKey(trace, hKey, [&](RegistryStore& store, KeyId key) {
         return enumerate(
-            trace, store.subkeys(key), dwIndex, lpName, lpcchName, [](const std::string& n) { return n; },
+            trace, view ? machine::classes::subkeys(store) : store.subkeys(key), dwIndex, lpName, lpcchName, [](const std::string& n) { return n; },
             [](const std::string&) -> LSTATUS { return ERROR_SUCCESS; });
     });
 }
@@ -358,15 +399,19 @@ LSTATUS SHDeleteKeyA(HKEY hkey, LPCSTR pszSubKey)
 {
     TraceRecord trace("SHDeleteKeyA");
     trace.arg("hkey", keyLabel(hkey)).arg("pszSubKey", pszSubKey);
+    if (namesClassesRoot(hkey, pszSubKey)) {
+        return finish(trace, ERROR_ACCESS_DENIED);
+    }
     // The whole subtree goes in one transaction: a reader sees all of it or none.
-    return withKey(trace, hkey, [&](RegistryStore& store, KeyId key) { return statusOf(store.deleteTree(key, toStore(pszSubKey))); });
+    return withKeyBelow(trace, hkey, pszSubKey, false,
+                        [&](RegistryStore& store, KeyId key) { return statusOf(store.deleteTree(key, toStore(pszSubKey))); });
 }
 
 LSTATUS SHDeleteValueA(HKEY hkey, LPCSTR pszSubKey, LPCSTR pszValue)
 {
     TraceRecord trace("SHDeleteValueA");
     trace.arg("hkey", keyLabel(hkey)).arg("pszSubKey", pszSubKey).arg("pszValue", pszValue);
-    return withKey(trace, hkey, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
+    return withKeyBelow(trace, hkey, pszSubKey, false, [&](RegistryStore& store, KeyId parent) -> LSTATUS {
         auto key = store.openKey(parent, toStore(pszSubKey));
         if (!key) {
             return statusOf(key.error());

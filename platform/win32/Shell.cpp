@@ -8,17 +8,25 @@
 #include "machine/HostProcess.h"
 #include "machine/RegistryStore.h"
 #include "machine/ShellFolders.h"
+#include "machine/Sharing.h"
 #include "win32/ApiSupport.h"
+#include "win32/ErrorMapping.h"
 #include "win32/Errors.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using machine::TraceRecord;
 
 namespace {
 
 constexpr int kCsidlFlagMask = 0xFF00;
+// ShellExecuteA's results beside the SE_ERR_ ones: started, and a program file that is none.
+constexpr int kStarted = 42;
+constexpr int kBadFormat = 11; // ERROR_BAD_FORMAT
 
 // A shell folder's current location: the registry's User Shell Folders (expanded), then
 // Shell Folders, then the machine's default. Relocating a folder is a registry change, as on
@@ -41,7 +49,8 @@ std::string folderLocation(const machine::Machine& m, const machine::ShellFolder
         if (!value || !machine::regtype::isText(value->type) || value->data.empty()) {
             continue;
         }
-        std::string text = value->data;
+        // A reader of text stops at its first zero.
+        std::string text = value->data.substr(0, value->data.find('\0'));
         if (value->type == machine::regtype::ExpandString) {
             machine::Environment env = machine::Environment::load(m);
             text = machine::Environment::expand(
@@ -52,24 +61,30 @@ std::string folderLocation(const machine::Machine& m, const machine::ShellFolder
     return folder.defaultPath;
 }
 
+// A folder, or a link to one; a file in its place is no folder.
 bool folderExists(const machine::Machine& m, const std::string& path)
 {
     auto resolved = m.resolve(path);
-    return resolved && resolved->exists;
+    struct stat target = {};
+    return resolved && resolved->exists && ::stat(resolved->host.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
-// Creates the folder and any missing parents; true when it exists afterwards.
-bool createFolderChain(const machine::Machine& m, const std::string& path)
+// Creates the folder and any missing parents; the failure is the folder's own (a parent that
+// could not be made leaves its path not found).
+machine::Status createFolderChain(const machine::Machine& m, const std::string& path)
 {
     if (folderExists(m, path)) {
-        return true;
+        return machine::success();
     }
     size_t split = win32::lastSeparator(path);
     if (split != std::string::npos && split > 2) {
-        createFolderChain(m, path.substr(0, split));
+        (void)createFolderChain(m, path.substr(0, split));
     }
     auto resolved = m.resolve(path);
-    return resolved && (machine::FileSystem::createDirectory(m, *resolved) || folderExists(m, path));
+    if (!resolved) {
+        return resolved.error();
+    }
+    return machine::FileSystem::createDirectory(m, *resolved);
 }
 
 bool isUrl(std::string_view target)
@@ -133,6 +148,29 @@ bool hasProgramExtension(std::string_view name)
     return false;
 }
 
+// Starts a program file. Its image is held from before it runs, as process creation on the
+// platform maps the image before it returns: nobody can delete or write over the file the new
+// process runs from, and the process holds it until it ends.
+int startProgram(const machine::HostPath& target, LPCSTR lpParameters, const std::filesystem::path& workDir,
+                 const std::vector<std::pair<std::string, std::string>>& env, TraceRecord& trace)
+{
+    const int image = ::open(target.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (image < 0) {
+        return errno == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_FNF;
+    }
+    if (auto held = machine::host::recordImage(image); !held) {
+        ::close(image);
+        return held.error().is(machine::Reason::SharingViolation) ? SE_ERR_SHARE : SE_ERR_ACCESSDENIED;
+    }
+    auto pid = machine::host::spawnDetached(target.host, splitParameters(lpParameters ? lpParameters : ""), workDir, env, image);
+    ::close(image);
+    if (!pid) {
+        return pid.error().code() == EACCES ? SE_ERR_ACCESSDENIED : kBadFormat;
+    }
+    trace.arg("pid", static_cast<std::int64_t>(*pid));
+    return kStarted;
+}
+
 HINSTANCE shellResult(int code)
 {
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(code));
@@ -141,8 +179,6 @@ HINSTANCE shellResult(int code)
 // What "open" does with a target; the code follows the platform (> 32 success).
 int openTarget(const machine::Machine& m, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory, TraceRecord& trace)
 {
-    constexpr int kStarted = 42;
-    constexpr int kBadFormat = 11; // ERROR_BAD_FORMAT
     std::vector<std::pair<std::string, std::string>> env = {{"VANTREL_MACHINE", m.root().string()}};
     if (isUrl(lpFile)) {
         std::filesystem::path opener = machine::host::hostOpener();
@@ -169,16 +205,13 @@ int openTarget(const machine::Machine& m, LPCSTR lpFile, LPCSTR lpParameters, LP
         }
         workDir = dir->host;
     }
-    if (machine::host::isHostProgram(target->host)) {
-        auto pid = machine::host::spawnDetached(target->host, splitParameters(lpParameters ? lpParameters : ""), workDir, env);
-        if (!pid) {
-            return pid.error().code() == EACCES ? SE_ERR_ACCESSDENIED : kBadFormat;
+    // The file's type decides, as the platform's associations do: a program type runs (an
+    // ELF file on this host), anything else, whatever it holds, is opened by its type.
+    if (!S_ISDIR(target->st.st_mode) && hasProgramExtension(target->name)) {
+        if (!machine::host::isHostProgram(target->host)) {
+            return kBadFormat;
         }
-        trace.arg("pid", static_cast<std::int64_t>(*pid));
-        return kStarted;
-    }
-    if (hasProgramExtension(target->name)) {
-        return kBadFormat;
+        return startProgram(*target, lpParameters, workDir, env, trace);
     }
     // A document or a folder: the host's opener decides, as file associations would.
     std::filesystem::path opener = machine::host::hostOpener();
@@ -217,13 +250,19 @@ HRESULT SHGetFolderPathA(HWND, int csidl, HANDLE, DWORD dwFlags, LPSTR pszPath)
     if (path.size() >= MAX_PATH) {
         return done(E_FAIL);
     }
-    bool exists = folderExists(*m, path);
-    if (!exists && (csidl & CSIDL_FLAG_CREATE)) {
-        exists = createFolderChain(*m, path);
+    // The ANSI form reports a known folder that is not there (or is a file) as S_FALSE, and a
+    // folder it was asked to create but could not as the creation's error; the path is given
+    // only with S_OK.
+    if (!folderExists(*m, path)) {
+        if (!(csidl & CSIDL_FLAG_CREATE)) {
+            return done(S_FALSE);
+        }
+        if (auto created = createFolderChain(*m, path); !created) {
+            return done(HRESULT_FROM_WIN32(win32::toWindowsError(created.error())));
+        }
     }
     std::memcpy(pszPath, path.c_str(), path.size() + 1);
-    // The ANSI form reports a known folder that is not there as S_FALSE.
-    return done(exists ? S_OK : S_FALSE);
+    return done(S_OK);
 }
 
 BOOL PathRemoveFileSpecA(LPSTR pszPath)

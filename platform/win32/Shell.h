@@ -26,6 +26,8 @@
 #define S_FALSE 1L
 #define E_FAIL (static_cast<HRESULT>(0x80004005u))
 #define E_INVALIDARG (static_cast<HRESULT>(0x80070057u))
+#define HRESULT_FROM_WIN32(x) \
+    (static_cast<HRESULT>(x) <= 0 ? static_cast<HRESULT>(x) : static_cast<HRESULT>((static_cast<DWORD>(x) & 0x0000FFFFu) | 0x80070000u))
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
@@ -47,11 +49,13 @@ BOOL PathRemoveFileSpecA(LPSTR pszPath);
 #define SE_ERR_PNF 3
 #define SE_ERR_ACCESSDENIED 5
 #define SE_ERR_OOM 8
+#define SE_ERR_SHARE 26
 #define SE_ERR_NOASSOC 31
 
-// "open" of a program file starts it as a detached host process on the same machine; a URL
-// or a document goes to the host's opener when there is one. Never through a shell command
-// line. Success is a value greater than 32.
+// "open" decides by the file's type: a program type (.exe, .com, ...) starts as a detached host
+// process on the same machine, holding its image from before it runs; a URL, a folder or any
+// other file goes to the host's opener, which stands in for the associations, when there is
+// one. Never through a shell command line. Success is a value greater than 32.
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                         LPCSTR lpDirectory, INT nShowCmd);
 

@@ -186,9 +186,11 @@ TEST_F(LongInput, ShortcutLocationsThatCannotBeHadNeverLeadToTheDriveRoot)
 
 // Line 2, the install folder, of 259, 260 and 10,000 bytes, listed also as the last folder
 // entry of the file section as installers write it. The page shows it whole, %InstallPath%
-// gives it whole, the entry removes exactly that folder (one of 10,000 bytes cannot exist and
-// is skipped), and the chain above it lists every level there is and removes the empty ones.
-// Its parent P is 255 bytes long, so that P's search pattern "P\*.*" just fits.
+// gives it whole. The entry, the folder with its backslash, is 260 bytes or more, which the
+// platform's ANSI file calls refuse: it is skipped without a row and the folder stays (one of
+// 10,000 bytes cannot exist at all). The chain above it lists every level there is and
+// removes the empty ones. Its parent P is 255 bytes long, so that P's search pattern "P\*.*"
+// just fits.
 TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
 {
     for (const int length : kLengths) {
@@ -198,6 +200,7 @@ TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
         const std::string folder = kit::PathOfLength(parent + "\\", static_cast<std::size_t>(length), 'f');
         ASSERT_EQ(folder.size(), static_cast<std::size_t>(length));
         const bool creatable = length <= MAX_PATH;
+        const bool removable = creatable && folder.size() + 1 < MAX_PATH;
         if (creatable) {
             m_machine.makeFolder(folder);
         } else {
@@ -218,8 +221,8 @@ TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
         EXPECT_EQ(title, folder);
         EXPECT_EQ(outcome.Text(IDC_INSTALL_FOLDER), folder);
         EXPECT_EQ(RowsBetween(outcome.rows, "Deleting Files:", "Removing Directory"),
-                  creatable ? std::vector<std::string>{"Deleting Folder: " + folder + "\\"} : std::vector<std::string>{});
-        EXPECT_FALSE(m_machine.exists(folder));
+                  removable ? std::vector<std::string>{"Deleting Folder: " + folder + "\\"} : std::vector<std::string>{});
+        EXPECT_EQ(m_machine.exists(folder), creatable && !removable);
         // Every level that exists, shortest first; the levels below P exist only as far as
         // the folder itself, which is gone by then.
         const std::string parentOfParent = parent.substr(0, parent.rfind('\\'));
@@ -230,7 +233,8 @@ TEST_F(LongInput, InstallFolderLineIsUsedWholeAndNeverCut)
             EXPECT_TRUE(m_machine.exists(*decoy)) << *decoy;
             EXPECT_TRUE(m_machine.exists(parent));
         } else {
-            EXPECT_FALSE(m_machine.exists(top));
+            // A folder that stayed keeps every level above it.
+            EXPECT_EQ(m_machine.exists(top), creatable && !removable);
         }
         EXPECT_TRUE(m_machine.exists("C:\\Program Files"));
         EXPECT_TRUE(Completed(outcome));
@@ -280,14 +284,16 @@ TEST_F(LongInput, ChainFolderIsRemovedOnlyWhenItsSearchPatternFits)
     }
 }
 
-// File and folder entries of 259, 260 and 10,000 bytes are used exactly as written: those
-// that exist are removed, each with its whole row; one of 10,000 bytes cannot exist and is
-// skipped without a row. What the entry cut to 259 bytes would name stays.
+// File and folder entries of 259, 260 and 10,000 bytes are used exactly as written, never cut:
+// one of 259 bytes is removed with its whole row; one of 260 bytes exists but the platform's
+// ANSI file calls refuse its path, so it is skipped without a row and stays; one of 10,000
+// bytes cannot exist and is skipped. What the entry cut to 259 bytes would name stays.
 TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
 {
     struct Entry {
         std::string path;  // as listed; a folder ends with a backslash
         bool exists;
+        bool removable;
         std::optional<std::string> decoy;
     };
     std::vector<Entry> entries;
@@ -300,6 +306,7 @@ TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
                                 : kit::PathOfLength(start, static_cast<std::size_t>(length), letter++);
             EXPECT_EQ(entry.path.size(), static_cast<std::size_t>(length));
             entry.exists = length <= MAX_PATH;
+            entry.removable = length < MAX_PATH;
             if (entry.exists) {
                 if (folder) {
                     m_machine.makeFolder(entry.path);
@@ -318,7 +325,7 @@ TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
     std::vector<std::string> expectedRows;
     for (const Entry& entry : entries) {
         listed.push_back(entry.path);
-        if (entry.exists) {
+        if (entry.removable) {
             expectedRows.push_back((entry.path.back() == '\\' ? "Deleting Folder: " : "Deleting file: ") + entry.path);
         }
     }
@@ -329,7 +336,7 @@ TEST_F(LongInput, FileAndFolderEntriesAreUsedWholeAndNeverCut)
     EXPECT_EQ(RowsBetween(outcome.rows, "Deleting Files:", "Removing Directory"), expectedRows);
     for (const Entry& entry : entries) {
         SCOPED_TRACE(std::to_string(entry.path.size()) + "-byte " + (entry.path.back() == '\\' ? "folder" : "file"));
-        EXPECT_FALSE(m_machine.exists(entry.path));
+        EXPECT_EQ(m_machine.exists(entry.path), entry.exists && !entry.removable);
         if (entry.decoy) {
             EXPECT_TRUE(m_machine.exists(*entry.decoy)) << *entry.decoy;
         }

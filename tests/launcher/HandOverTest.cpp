@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -27,19 +30,11 @@ const std::string kProductFolder = "C:\\Program Files\\Sample Works\\Sample";
 const std::string kWizardContent = "wizard of this product";
 const std::string kManifestContent = "manifest of this product";
 
-// Helper: keeps the file at Windows path args[0] open as a running program keeps its own image
-// (others may read it, nobody may delete it), says "ready", and runs until stdin closes.
-int HoldLikeARunningProgram(const std::vector<std::string>& args)
+std::string ReadHostFile(const std::filesystem::path& file)
 {
-    HANDLE hFile = CreateFileA(args.at(0).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    std::printf("%s\n", hFile == INVALID_HANDLE_VALUE ? "failed" : "ready");
-    std::fflush(stdout);
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
-    return 0;
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-const HelperRegistration g_holdLikeARunningProgram("hold-like-a-running-program", HoldLikeARunningProgram);
 
 std::string TempFolder()
 {
@@ -309,18 +304,51 @@ TEST_F(HandOverRefusalTest, LinksInTheStagingFolderAreNotTrusted)
 
 TEST_F(HandOverRefusalTest, WizardStillRunningFromTheStagingFolderStopsTheLauncher)
 {
-    machine.writeFile(Staged("Vantrel.exe"), "running wizard");
-    machine.writeFile(Staged("Uninstallerpathtn.ini"), "its manifest");
-    ChildProcess running = ChildProcess::helper("hold-like-a-running-program", {Staged("Vantrel.exe")});
-    ASSERT_EQ(running.readLine(), "ready");
+    // The real wizard, started from the staging folder the way the launcher starts it, waits
+    // on its page for a person.
+    const std::filesystem::path wizard = std::filesystem::path(VANTREL_BIN_DIR) / "Vantrel.exe";
+    const std::filesystem::path sample =
+        std::filesystem::path(VANTREL_SOURCE_DIR) / "examples" / "tidemark-notes" / "Uninstallerpathtn.ini";
+    machine.makeFolder(m_strStaging);
+    std::filesystem::copy_file(wizard, machine.hostPath(Staged("Vantrel.exe")));
+    std::filesystem::copy_file(sample, machine.hostPath(Staged("Uninstallerpathtn.ini")));
+    const std::string running = machine.readFile(Staged("Vantrel.exe"));
+    // Without a display it runs offscreen and waits on its page.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", Staged("Vantrel.exe").c_str(), nullptr, nullptr, SW_SHOW)),
+              32);
+    const std::vector<machine::TraceEvent> starts = machine.trace("ShellExecuteA");
+    ASSERT_EQ(starts.size(), 1u);
+    const int wizardPid = static_cast<int>(starts[0].value["args"]["pid"].asInt());
 
     ExpectRefused("An uninstall is already running");
 
     // The running wizard keeps what it reads.
-    EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), "running wizard");
-    EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), "its manifest");
-    running.closeInput();
-    EXPECT_EQ(running.wait(), 0);
+    EXPECT_TRUE(machine.readFile(Staged("Vantrel.exe")) == running);
+    EXPECT_TRUE(machine.readFile(Staged("Uninstallerpathtn.ini")) == ReadHostFile(sample));
+    EXPECT_EQ(::kill(wizardPid, 0), 0) << "the wizard ended before the launcher ran";
+    ::kill(wizardPid, SIGKILL);
+}
+
+TEST_F(HandOverRefusalTest, AStagingFolderOthersCanWriteIsNotTrusted)
+{
+    machine.makeFolder(m_strStaging);
+    std::filesystem::permissions(machine.hostPath(m_strStaging), std::filesystem::perms::all);
+
+    ExpectRefused(m_strStaging + " can be changed by other users");
+
+    EXPECT_FALSE(machine.exists(Staged("Vantrel.exe")));
+}
+
+TEST_F(HandOverTest, AStagingFolderTheLauncherMakesIsTheUsersAlone)
+{
+    std::filesystem::remove_all(machine.hostPath(m_strStaging));
+
+    EXPECT_EQ(RunLauncher(), 0);
+
+    EXPECT_EQ(std::filesystem::status(machine.hostPath(m_strStaging)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
 }
 
 // Windows path of a folder of exactly nLength characters under C:\.

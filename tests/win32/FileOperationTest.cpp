@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,58 @@ TEST_F(FileOperation, CollisionsFollowTheFlags)
         EXPECT_FALSE(result.aborted);
         EXPECT_EQ(existing, row.existingAfter);
         EXPECT_EQ(renamed, row.newName ? "program" : "(none)");
+    }
+}
+
+// Every name in a folder of the scratch folder, as a search lists them.
+std::string namesIn(const Scratch& scratch, const char* folder)
+{
+    std::string names;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((scratch.path(folder) + "\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..") {
+            names += name + "|";
+        }
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return names;
+}
+
+TEST_F(FileOperation, CollisionsIgnoreTheCaseOfNames)
+{
+    struct Row {
+        const char* label;
+        FILEOP_FLAGS flags;
+        std::vector<const char*> existing; // files already in the staging folder, content "old"
+        const char* copiedTo;              // where the copy lands
+        size_t files;                      // files in the folder afterwards
+    };
+    const Row rows[] = {
+        {"rename on collision, name in upper case", kLauncherFlags, {"Stage\\VANTREL.EXE"}, "Stage\\Vantrel (2).exe", 2},
+        {"rename on collision, numbered name taken in another case", kLauncherFlags,
+         {"Stage\\vantrel.exe", "Stage\\VANTREL (2).EXE"}, "Stage\\Vantrel (3).exe", 3},
+        {"no confirmation replaces the file in its own case", FOF_NOCONFIRMATION, {"Stage\\VANTREL.EXE"}, "Stage\\VANTREL.EXE", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (const char* name : row.existing) {
+            scratch.writeFile(name, "old");
+        }
+        Result result = run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\"}, row.flags);
+        const std::string copied = contentOf(row.copiedTo);
+        // One file per name: nothing was written beside an existing name.
+        const std::string names = namesIn(scratch, "Stage");
+        run(FO_DELETE, {"Stage"}, {}, FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT);
+        if (recordCase(row.label, result.code, copied, names)) {
+            EXPECT_EQ(result.code, 0);
+            EXPECT_EQ(copied, "program");
+            EXPECT_EQ(static_cast<size_t>(std::count(names.begin(), names.end(), '|')), row.files) << names;
+        }
     }
 }
 

@@ -188,4 +188,114 @@ TEST_F(FileSemantics, CreatedNamesKeepTheCallersCase)
     }
 }
 
+// A path of exactly `length` characters in the scratch folder: folders of up to 100
+// characters, then a name filling it up (at least 8 characters are left for that name).
+std::string pathOfLength(const Scratch& scratch, size_t length)
+{
+    std::string path = scratch.path();
+    char letter = 'd';
+    while (length - path.size() > 110) {
+        path += "\\" + std::string(100, letter++);
+    }
+    return path + "\\" + std::string(length - path.size() - 1, 'n');
+}
+
+struct LongPathRow {
+    const char* label;
+    size_t length;
+    bool folder; // the entry at the path is a folder (else a file); CreateDirectoryA makes it
+    std::function<bool(const char*)> call;
+    bool succeeds;
+};
+
+bool findFirst(const char* path)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path, &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    return true;
+}
+
+// The name of `path` inside the scratch folder, for the fixture's set-up, which takes paths of
+// any length.
+std::string inScratch(const Scratch& scratch, const std::string& path)
+{
+    return path.substr(scratch.path().size() + 1);
+}
+
+TEST(LongPaths, TheAnsiCallsRefuseMaxPathCharactersOrMore)
+{
+    auto deleteFile = [](const char* p) { return DeleteFileA(p) != FALSE; };
+    auto removeFolder = [](const char* p) { return RemoveDirectoryA(p) != FALSE; };
+    auto createFolder = [](const char* p) { return CreateDirectoryA(p, nullptr) != FALSE; };
+    auto attributes = [](const char* p) { return GetFileAttributesA(p) != INVALID_FILE_ATTRIBUTES; };
+    auto openFile = [](const char* p) {
+        HANDLE file = CreateFileA(p, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+    };
+    const LongPathRow rows[] = {
+        {"DeleteFileA, 259 characters", 259, false, deleteFile, true},
+        {"DeleteFileA, 260 characters", 260, false, deleteFile, false},
+        {"DeleteFileA, 304 characters", 304, false, deleteFile, false},
+        {"RemoveDirectoryA, 259 characters", 259, true, removeFolder, true},
+        {"RemoveDirectoryA, 260 characters", 260, true, removeFolder, false},
+        {"GetFileAttributesA, 259 characters", 259, false, attributes, true},
+        {"GetFileAttributesA, 260 characters", 260, false, attributes, false},
+        {"FindFirstFileA, 259 characters", 259, false, findFirst, true},
+        {"FindFirstFileA, 260 characters", 260, false, findFirst, false},
+        {"CreateFileA, 259 characters", 259, false, openFile, true},
+        {"CreateFileA, 260 characters", 260, false, openFile, false},
+        // A new folder keeps room for an 8.3 name below it.
+        {"CreateDirectoryA, 247 characters", 247, true, createFolder, true},
+        {"CreateDirectoryA, 248 characters", 248, true, createFolder, false},
+        {"CreateDirectoryA, 304 characters", 304, true, createFolder, false},
+    };
+    for (const LongPathRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        Scratch scratch;
+        const std::string path = pathOfLength(scratch, row.length);
+        const bool creates = row.call.target<decltype(createFolder)>() != nullptr;
+        if (row.folder && !creates) {
+            scratch.makeFolder(inScratch(scratch, path));
+        } else if (!row.folder) {
+            scratch.writeFile(inScratch(scratch, path), "x");
+        } else {
+            scratch.makeFolder(inScratch(scratch, path.substr(0, path.rfind('\\'))));
+        }
+        SetLastError(kSentinel);
+        const bool succeeded = row.call(path.c_str());
+        const DWORD error = GetLastError();
+        if (recordCase(row.label, succeeded, succeeded ? 0 : error)) {
+            EXPECT_EQ(succeeded, row.succeeds);
+            if (!row.succeeds) {
+                EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+            }
+        }
+    }
+}
+
+TEST(LongPaths, TheRunTimeFindsNothingAtMaxPathCharactersOrMore)
+{
+    for (size_t length : {259u, 260u, 304u}) {
+        SCOPED_TRACE(length);
+        Scratch scratch;
+        const std::string path = pathOfLength(scratch, length);
+        scratch.writeFile(inScratch(scratch, path), "x");
+        errno = 0;
+        const int accessed = _access(path.c_str(), 0);
+        const int unlinked = _unlink(path.c_str());
+        const int error = errno;
+        if (recordCase(std::to_string(length) + " characters", accessed, unlinked, unlinked == 0 ? 0 : error)) {
+            EXPECT_EQ(accessed, length < MAX_PATH ? 0 : -1);
+            EXPECT_EQ(unlinked, length < MAX_PATH ? 0 : -1);
+            if (length >= MAX_PATH) {
+                EXPECT_EQ(error, ENOENT);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,9 +155,14 @@ TEST_F(Registry, ValuesOfEveryTypeComeBackAsStored)
     const std::string dword("\x2a\x00\x00\x00", 4);
     const Row rows[] = {
         {"string with terminator", REG_SZ, std::string("text\0", 5), std::string("text\0", 5)},
-        {"string without terminator", REG_SZ, "text", std::string("text\0", 5)},
+        {"string without terminator", REG_SZ, "text", "text"},
+        {"eight bytes of text without terminator", REG_SZ, "C:\\Tools", "C:\\Tools"},
+        {"string with an embedded zero", REG_SZ, std::string("ab\0cd\0", 6), std::string("ab\0cd\0", 6)},
+        {"string with two terminators", REG_SZ, std::string("ab\0\0", 4), std::string("ab\0\0", 4)},
+        {"string of no bytes", REG_SZ, "", ""},
         {"expandable string", REG_EXPAND_SZ, std::string("%TEMP%\\x\0", 9), std::string("%TEMP%\\x\0", 9)},
         {"multi-string", REG_MULTI_SZ, std::string("a\0bc\0\0", 6), std::string("a\0bc\0\0", 6)},
+        {"multi-string without the closing zero", REG_MULTI_SZ, std::string("a\0bc\0", 5), std::string("a\0bc\0", 5)},
         {"double word", REG_DWORD, dword, dword},
         {"binary with zero bytes", REG_BINARY, std::string("\x00\x01\x00\xff", 4), std::string("\x00\x01\x00\xff", 4)},
         {"empty string", REG_SZ, std::string("\0", 1), std::string("\0", 1)},
@@ -166,16 +172,23 @@ TEST_F(Registry, ValuesOfEveryTypeComeBackAsStored)
         ASSERT_EQ(RegSetValueExA(key, row.label, 0, row.type, reinterpret_cast<const BYTE*>(row.stored.data()),
                                  static_cast<DWORD>(row.stored.size())),
                   ERROR_SUCCESS);
-        char buffer[64] = {};
-        DWORD size = sizeof buffer;
+        DWORD size = kSentinel;
+        const LSTATUS sized = RegQueryValueExA(key, row.label, nullptr, nullptr, nullptr, &size);
+        const DWORD reported = size;
+        // A buffer of exactly the reported size takes the value.
+        char buffer[64];
+        std::memset(buffer, 'X', sizeof buffer);
         DWORD type = kSentinel;
         const LSTATUS status = RegQueryValueExA(key, row.label, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-        if (!recordCase(row.label, status, type, std::string(buffer, status == ERROR_SUCCESS ? size : 0))) {
+        const std::string value(buffer, status == ERROR_SUCCESS && size <= sizeof buffer ? size : 0);
+        if (!recordCase(row.label, sized, reported, status, type, value)) {
             continue;
         }
+        ASSERT_EQ(sized, ERROR_SUCCESS);
+        EXPECT_EQ(reported, row.returned.size());
         ASSERT_EQ(status, ERROR_SUCCESS);
         EXPECT_EQ(type, row.type);
-        EXPECT_EQ(std::string(buffer, size), row.returned);
+        EXPECT_EQ(value, row.returned);
     }
     RegCloseKey(key);
 }
@@ -241,6 +254,75 @@ TEST_F(Registry, TwoRootsRefuseChanges)
         EXPECT_EQ(deletedKey, ERROR_ACCESS_DENIED);
         EXPECT_EQ(deletedValue, ERROR_ACCESS_DENIED);
         EXPECT_EQ(opened, ERROR_SUCCESS);
+    }
+}
+
+TEST_F(Registry, ClassesRootIsTheMergedViewOfTheMachinesAndTheUsersClasses)
+{
+    const std::string machineOnly = scratch.unique(".tdm");
+    const std::string both = scratch.unique(".both");
+    const std::string created = scratch.unique(".new");
+    auto classes = [](const std::string& name) { return "Software\\Classes\\" + name; };
+    HKEY key = ::createKey(HKEY_LOCAL_MACHINE, classes(machineOnly).c_str());
+    setString(key, "", "Machine.Document");
+    RegCloseKey(key);
+    key = ::createKey(HKEY_LOCAL_MACHINE, classes(both).c_str());
+    setString(key, "", "from the machine");
+    RegCloseKey(key);
+    key = ::createKey(HKEY_CURRENT_USER, classes(both).c_str());
+    setString(key, "", "from the user");
+    RegCloseKey(key);
+
+    struct Row {
+        const char* label;
+        std::string subKey;
+        const char* defaultValue; // nullptr: the key is not in the view
+    };
+    std::string upper = both;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const Row rows[] = {
+        {"a machine class shows through", machineOnly, "Machine.Document"},
+        {"the user's class wins", upper, "from the user"},
+        {"a class nobody has", scratch.unique(".none"), nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        HKEY opened = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(kSentinel));
+        const LSTATUS status = RegOpenKeyExA(HKEY_CLASSES_ROOT, row.subKey.c_str(), 0, KEY_READ, &opened);
+        char data[64] = {};
+        DWORD size = sizeof data;
+        if (status == ERROR_SUCCESS) {
+            RegQueryValueExA(opened, "", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+            RegCloseKey(opened);
+        }
+        if (recordCase(row.label, status, data)) {
+            EXPECT_EQ(status, row.defaultValue ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+            EXPECT_STREQ(data, row.defaultValue ? row.defaultValue : "");
+        }
+    }
+
+    // Writing through the view lands in the machine's classes; deleting through it removes
+    // what the view shows, and the machine's class then shows through.
+    RegCloseKey(::createKey(HKEY_CLASSES_ROOT, (created + "\\shell").c_str()));
+    const bool landed = ::keyExists(HKEY_LOCAL_MACHINE, classes(created + "\\shell").c_str());
+    const LSTATUS deletedMachine = SHDeleteKeyA(HKEY_CLASSES_ROOT, machineOnly.c_str());
+    const bool machineGone = !::keyExists(HKEY_LOCAL_MACHINE, classes(machineOnly).c_str());
+    const LSTATUS deletedBoth = SHDeleteKeyA(HKEY_CLASSES_ROOT, both.c_str());
+    const bool userGone = !::keyExists(HKEY_CURRENT_USER, classes(both).c_str());
+    const bool machineShows = ::keyExists(HKEY_CLASSES_ROOT, both.c_str());
+    for (const std::string& name : {machineOnly, both, created}) {
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, classes(name).c_str());
+        SHDeleteKeyA(HKEY_CURRENT_USER, classes(name).c_str());
+    }
+    if (recordCase("writes and deletions through the view", landed, deletedMachine, machineGone, deletedBoth, userGone, machineShows)) {
+        EXPECT_TRUE(landed);
+        EXPECT_EQ(deletedMachine, ERROR_SUCCESS);
+        EXPECT_TRUE(machineGone);
+        EXPECT_EQ(deletedBoth, ERROR_SUCCESS);
+        EXPECT_TRUE(userGone);
+        EXPECT_TRUE(machineShows);
     }
 }
 

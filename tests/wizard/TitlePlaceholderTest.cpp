@@ -2,6 +2,7 @@
 // what a placeholder gives when its system value cannot be had or does not fit.
 #include "PageFixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,17 +176,34 @@ TEST_F(TitlePlaceholderTest, ProgramFilesPathLeavesTheBufferAloneOnFailure)
     char buffer[MAX_PATH] = "untouched";
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", &key), ERROR_SUCCESS);
-    // Data that fills all 260 bytes without a terminator is no text.
+    // Data that fills all 260 bytes without a terminator is no text, whatever its type.
     const std::string unterminated(MAX_PATH, 'x');
-    ASSERT_EQ(RegSetValueExA(key, "ProgramFilesPath", 0, REG_BINARY, reinterpret_cast<const BYTE*>(unterminated.data()),
-                             MAX_PATH),
-              ERROR_SUCCESS);
-    EXPECT_FALSE(ReadProgramFilesPath(buffer));
-    EXPECT_STREQ(buffer, "untouched");
+    for (DWORD type : {static_cast<DWORD>(REG_BINARY), static_cast<DWORD>(REG_SZ)}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(RegSetValueExA(key, "ProgramFilesPath", 0, type, reinterpret_cast<const BYTE*>(unterminated.data()), MAX_PATH),
+                  ERROR_SUCCESS);
+        EXPECT_FALSE(ReadProgramFilesPath(buffer));
+        EXPECT_STREQ(buffer, "untouched");
+    }
     ASSERT_EQ(RegDeleteValueA(key, "ProgramFilesPath"), ERROR_SUCCESS);
     EXPECT_FALSE(ReadProgramFilesPath(buffer));
     EXPECT_STREQ(buffer, "untouched");
     RegCloseKey(key);
+}
+
+TEST_F(TitlePlaceholderTest, AProgramFilesValueStoredWithoutItsTerminatorIsRead)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", &key), ERROR_SUCCESS);
+    const std::string text = "%SystemDrive%\\Apps";
+    ASSERT_EQ(RegSetValueExA(key, "ProgramFilesPath", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                             static_cast<DWORD>(text.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    char buffer[MAX_PATH];
+    std::memset(buffer, 'X', sizeof buffer);
+    EXPECT_TRUE(ReadProgramFilesPath(buffer));
+    EXPECT_STREQ(buffer, "C:\\Apps");
 }
 
 // User names from the machine's configuration: 15 characters fit the 16-byte buffer.

@@ -74,6 +74,11 @@ TEST_F(MachineFileOperation, WithNobodyToAskACollidingFileIsSkipped)
     EXPECT_EQ(result.code, ERROR_CANCELLED);
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(machine.readFile("C:\\Stage\\Vantrel.exe"), "old");
+    // The same for a name that differs in case only.
+    std::filesystem::remove_all(machine.hostPath("C:\\Stage"));
+    machine.writeFile("C:\\Stage\\VANTREL.EXE", "old");
+    EXPECT_EQ(run(FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Stage\\"}, 0).code, ERROR_CANCELLED);
+    EXPECT_EQ(machine.readFile("C:\\Stage\\VANTREL.EXE"), "old");
 }
 
 TEST_F(MachineFileOperation, AMissingSourceIsReportedToTheSinkUnlessSilenced)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 bool keyExists(HKEY root, const char* path)
@@ -72,6 +75,29 @@ TEST_F(MachineRegistry, CallsAreTracedWithTheirRootAndResult)
     EXPECT_EQ(events[0].value["args"]["hkey"].asString(), "HKEY_LOCAL_MACHINE");
     EXPECT_EQ(events[0].value["args"]["pszSubKey"].asString(), "Software\\Nothing");
     EXPECT_EQ(events[0].value["result"].asInt(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(MachineRegistry, TheClassesViewListsEachClassOnceAndIsNeverDeleted)
+{
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(root, "Software\\Classes\\.both", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.tdm", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::vector<std::string> names;
+    char name[64];
+    DWORD nameSize = sizeof name;
+    for (DWORD i = 0; RegEnumKeyExA(HKEY_CLASSES_ROOT, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, nameSize = sizeof name) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{".both", ".tdm"}));
+    EXPECT_NE(SHDeleteKeyA(HKEY_CLASSES_ROOT, ""), ERROR_SUCCESS);
+    EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes"));
 }
 
 } // namespace

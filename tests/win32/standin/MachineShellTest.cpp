@@ -35,6 +35,16 @@ int recordStart(const std::vector<std::string>& args)
 }
 const HelperRegistration g_recordStart("record-start", recordStart);
 
+// Helper: a started program that runs until C:\\release exists.
+int runUntilReleased(const std::vector<std::string>&)
+{
+    for (int i = 0; i < 3000 && GetFileAttributesA("C:\\release") == INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(10);
+    }
+    return 0;
+}
+const HelperRegistration g_runUntilReleased("run-until-released", runUntilReleased);
+
 // Waits for a condition, never for a fixed time; gives up only after a generous bound so a
 // broken start fails the test instead of hanging the suite.
 bool eventually(const std::function<bool()>& condition)
@@ -133,6 +143,48 @@ TEST(MachineShellFolders, ARelocatedFolderIsFoundThroughTheRegistry)
     EXPECT_TRUE(machine.exists("C:\\P"));
 }
 
+TEST(MachineShellFolders, AFolderThatCannotBeHadIsNoSuccess)
+{
+    const HRESULT alreadyExists = HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+    const HRESULT pathNotFound = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    struct Row {
+        const char* label;
+        const char* fileInTheWay; // a file where the folder (or one above it) should be
+        const char* relocatedTo;  // the Favorites folder's registry location, or nullptr
+        int flags;
+        HRESULT result;
+    };
+    const Row rows[] = {
+        {"a file in the folder's place", "C:\\Users\\user\\Favorites", nullptr, 0, S_FALSE},
+        {"a file in the folder's place, create asked", "C:\\Users\\user\\Favorites", nullptr, CSIDL_FLAG_CREATE,
+         alreadyExists},
+        {"a file in a parent's place, create asked", "C:\\Blocked", "C:\\Blocked\\Favorites", CSIDL_FLAG_CREATE, pathNotFound},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        TestMachine machine;
+        std::filesystem::remove_all(machine.hostPath("C:\\Users\\user\\Favorites"));
+        machine.writeFile(row.fileInTheWay, "a file");
+        if (row.relocatedTo) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", &key),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExA(key, "Favorites", 0, REG_SZ, reinterpret_cast<const BYTE*>(row.relocatedTo),
+                                     static_cast<DWORD>(std::strlen(row.relocatedTo) + 1)),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        char buffer[MAX_PATH] = "untouched?";
+        const HRESULT hr = SHGetFolderPathA(nullptr, CSIDL_FAVORITES | row.flags, nullptr, SHGFP_TYPE_CURRENT, buffer);
+        EXPECT_EQ(hr, row.result);
+        EXPECT_NE(hr, S_OK);
+        // Only S_OK gives a path.
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(machine.readFile(row.fileInTheWay), "a file");
+    }
+}
+
+
 TEST(MachineShellExecute, AProgramStartsDetachedOnTheSameMachine)
 {
     TestMachine machine;
@@ -150,6 +202,26 @@ TEST(MachineShellExecute, AProgramStartsDetachedOnTheSameMachine)
     EXPECT_EQ(events[0].value["result"].asInt(), result);
 }
 
+TEST(MachineShellExecute, AStartedProgramHoldsItsImageFromTheMomentTheCallReturns)
+{
+    TestMachine machine;
+    std::filesystem::copy_file(ChildProcess::self(), machine.hostPath("C:\\tool.exe"));
+    ScopedEnv role("VANTREL_TEST_HELPER", "run-until-released");
+    ScopedEnv realTime("VANTREL_TIME_SCALE", "1");
+    ASSERT_GT(shellExecute("C:\\tool.exe"), 32);
+    // No waiting: the image is held before the call returns.
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(DeleteFileA("C:\\tool.exe"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(CreateFileA("C:\\tool.exe", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    machine.writeFile("C:\\release", "");
+    // Once the program has ended, its image is free.
+    EXPECT_TRUE(eventually([] { return DeleteFileA("C:\\tool.exe") != FALSE; }));
+}
+
 TEST(MachineShellExecute, AURLGoesToTheHostOpenerWhenThereIsOne)
 {
     TestMachine machine;
@@ -163,6 +235,22 @@ TEST(MachineShellExecute, AURLGoesToTheHostOpenerWhenThereIsOne)
     }
     EXPECT_EQ(shellExecute("https://example.org/"), SE_ERR_NOASSOC); // no opener: a platform error
 }
+
+TEST(MachineShellExecute, ADocumentIsOpenedByItsTypeWhateverItHolds)
+{
+    TestMachine machine;
+    // A program in a file of a document type: the opener gets it, nothing runs it.
+    std::filesystem::copy_file(ChildProcess::self(), machine.hostPath("C:\\page.html"));
+    std::filesystem::permissions(machine.hostPath("C:\\page.html"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    ScopedEnv role("VANTREL_TEST_HELPER", "record-start");
+    ScopedEnv opener("VANTREL_OPENER", ChildProcess::self().string());
+    EXPECT_GT(shellExecute("C:\\page.html", "ran-as-a-program"), 32);
+    ASSERT_TRUE(eventually([&] { return machine.exists("C:\\started.txt"); }));
+    EXPECT_EQ(machine.readFile("C:\\started.txt"),
+              machine.hostPath("C:\\page.html").string() + "\nmachine=" + machine.machine().root().string() + "\n");
+}
+
 
 TEST(MachineShellExecute, FailuresAreThePlatformsSmallNumbers)
 {
