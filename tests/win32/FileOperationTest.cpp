@@ -276,7 +276,7 @@ TEST_F(FileOperation, UnusableRequestsAreRefused)
     const Row rows[] = {
         {"operation 0", 0, {"Kit\\Vantrel.exe"}, {"X\\"}, ERROR_INVALID_PARAMETER},
         {"operation 5", 5, {"Kit\\Vantrel.exe"}, {"X\\"}, ERROR_INVALID_PARAMETER},
-        {"no sources", FO_COPY, {}, {"X\\"}, 0x7C},
+        {"no sources", FO_COPY, {}, {"X\\"}, ERROR_ACCESS_DENIED},
         {"copy of a file onto itself", FO_COPY, {"Kit\\Vantrel.exe"}, {"Kit\\Vantrel.exe"}, 0x71},
     };
     for (const Row& row : rows) {

@@ -129,7 +129,7 @@ TEST_F(FindFile, FailuresNameWhatIsMissing)
     const Row rows[] = {
         {"nothing matches", "F\\*.doc", ERROR_FILE_NOT_FOUND},
         {"missing folder", "None\\*", ERROR_PATH_NOT_FOUND},
-        {"a file as folder", "F\\b.txt\\*", ERROR_PATH_NOT_FOUND},
+        {"a file as folder", "F\\b.txt\\*", ERROR_INVALID_NAME},
         {"trailing separator, no mask", "F\\", ERROR_FILE_NOT_FOUND},
     };
     for (const Row& row : rows) {

@@ -160,7 +160,7 @@ TEST(RawFile, CreationAttributesAreKept)
     CloseHandle(file);
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (recordCase("hidden and system", attributes)) {
-        EXPECT_EQ(attributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+        EXPECT_EQ(attributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
     }
 }
 

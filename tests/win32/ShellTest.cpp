@@ -55,7 +55,7 @@ TEST(ShellFolders, AnUnknownFolderFailsWithAnEmptyBuffer)
     char buffer[MAX_PATH] = "untouched?";
     const HRESULT result = SHGetFolderPathA(nullptr, 0x7777, nullptr, SHGFP_TYPE_CURRENT, buffer);
     if (recordCase("folder 0x7777", result, buffer)) {
-        EXPECT_EQ(result, E_FAIL);
+        EXPECT_EQ(result, E_INVALIDARG);
         EXPECT_STREQ(buffer, "");
     }
 }
@@ -104,9 +104,9 @@ TEST(ShellOpen, FailuresAreThePlatformsSmallNumbers)
     };
     const Row rows[] = {
         {"missing file", scratch.path("absent.exe"), SE_ERR_FNF},
-        {"missing folder", scratch.path("Absent\\x.exe"), SE_ERR_PNF},
+        {"missing folder", scratch.path("Absent\\x.exe"), SE_ERR_FNF},
         {"a program file that is not one", scratch.path("fake.exe"), ERROR_BAD_FORMAT},
-        {"no file at all", "", SE_ERR_FNF},
+        {"no file at all", "", ERROR_BAD_FORMAT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

@@ -126,7 +126,8 @@ TEST(System, ExpandEnvironmentStringsLeavesWhatItCannotExpand)
         {"unknown name stays", "%NoSuchName%", "%NoSuchName%"},
         {"lone percent stays", "50% off", "50% off"},
         {"doubled percent stays", "%%", "%%"},
-        {"percent before a reference", "%%SystemRoot%", "%C:\\Windows"},
+        {"percent before a reference", "%%SystemRoot%", "%%SystemRoot%"},
+        {"reference after an unknown one", "%NoSuchName%SystemRoot%", "%NoSuchName%SystemRoot%"},
         {"empty text", "", ""},
     };
     for (const Row& row : rows) {

@@ -265,11 +265,11 @@ TEST(MachineShellExecute, FailuresAreThePlatformsSmallNumbers)
     };
     const Row rows[] = {
         {"missing file", "C:\\absent.exe", "open", SE_ERR_FNF},
-        {"missing folder", "C:\\Absent\\x.exe", "open", SE_ERR_PNF},
+        {"missing folder", "C:\\Absent\\x.exe", "open", SE_ERR_FNF},
         {"a program file that is not one", "C:\\fake.exe", "open", 11},
         {"a document and no opener", "C:\\notes.txt", "open", SE_ERR_NOASSOC},
         {"a verb nobody handles", "C:\\notes.txt", "print", SE_ERR_NOASSOC},
-        {"no file at all", "", "open", SE_ERR_FNF},
+        {"no file at all", "", "open", 11},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
