@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build/default
 
-.PHONY: all bootstrap build test test-asan demo bench fuzz clean
+.PHONY: all bootstrap build test test-asan test-windows windows demo bench fuzz clean
 
 all: build
 
@@ -22,6 +22,21 @@ test-asan: bootstrap
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The Windows API cases cross-built for Windows and run under Wine, then set beside the
+# stand-in's results of the same cases (the parity test, build/windows/parity-table.txt).
+# The stand-in's record is made afresh first; `make test` judges those runs, so their failures
+# do not stop the comparison here. The comparison runs even when cases failed under Wine.
+windows: bootstrap
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+test-windows: build windows
+	rm -rf $(BUILD)/tests/parity build/windows/tests/conformance/windows/parity
+	-$(BUILD)/tests/test_win32 --gtest_brief=1
+	-$(BUILD)/tests/test_afx-core --gtest_brief=1
+	xvfb-run -a ctest --preset windows -j $(JOBS) -E '^parity_with_standin$$'; cases=$$?; \
+	  ctest --preset windows -R '^parity_with_standin$$' --fixture-exclude-setup '.*' && exit $$cases
 
 # The demo runs only the two programs and the machine tool (the resource generator draws the
 # programs' icons), so it builds only those, not the test suite.

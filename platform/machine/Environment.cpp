@@ -42,16 +42,17 @@ std::string Environment::expand(std::string_view text,
                 break;
             }
         }
-        if (close != std::string_view::npos && close > i + 1) {
-            if (auto value = lookup(text.substr(i + 1, close - i - 1))) {
-                out += *value;
-                i = close + 1;
-                continue;
-            }
+        if (close == std::string_view::npos) {
+            // A lone '%' stays as it is.
+            out += '%';
+            ++i;
+            continue;
         }
-        // Not a known reference: the '%' stays, and the next '%' may open one.
-        out += '%';
-        ++i;
+        auto value = close > i + 1 ? lookup(text.substr(i + 1, close - i - 1)) : std::nullopt;
+        // A reference to no known name (or to an empty one) stays whole, closing '%' included,
+        // so that '%' does not open another reference.
+        out += value ? std::string_view(*value) : text.substr(i, close - i + 1);
+        i = close + 1;
     }
     return out;
 }

@@ -89,7 +89,8 @@ Status FileSystem::removeDirectory(const Machine& machine, const HostPath& path)
         return missing(path);
     }
     if (path.isRoot) {
-        return Error(EACCES, "a drive root cannot be removed");
+        // A drive root always holds the volume's own entries, so it reads as not empty.
+        return Error(ENOTEMPTY, "a drive root cannot be removed");
     }
     if (S_ISLNK(path.st.st_mode)) {
         struct stat target = {};
@@ -104,9 +105,6 @@ Status FileSystem::removeDirectory(const Machine& machine, const HostPath& path)
     }
     if (!S_ISDIR(path.st.st_mode)) {
         return Error(ENOTDIR, path.host);
-    }
-    if (DosAttributes::isReadOnly(machine, path)) {
-        return Error(EACCES, "read-only folder " + path.host);
     }
     if (!isEmptyFolder(path.host)) {
         return Error(ENOTEMPTY, path.host);

@@ -63,7 +63,8 @@ Result<std::unique_ptr<OpenFile>> OpenFile::open(const Machine& machine, const H
     if (!path.exists && (request.attributes & attr::Settable)) {
         HostPath created = path;
         created.exists = ::lstat(path.host.c_str(), &created.st) == 0;
-        if (auto rc = DosAttributes::write(machine, created, request.attributes); !rc) {
+        // A new file is always marked for archiving, whatever else it is created with.
+        if (auto rc = DosAttributes::write(machine, created, request.attributes | attr::Archive); !rc) {
             return rc.error();
         }
     }

@@ -115,7 +115,8 @@ Result<HostPath> checkTrailingSeparator(HostPath out)
     if (out.exists && out.trailingSeparator) {
         struct stat target = {};
         if (::stat(out.host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
-            return Error(Reason::InvalidName, "a file named with a trailing separator");
+            // The separator asks for a folder below the file, which leads nowhere.
+            return Error(Reason::PathNotFound, "a file named with a trailing separator");
         }
     }
     return out;
@@ -166,7 +167,8 @@ Result<HostPath> PathResolver::resolve(const ParsedPath& path) const
 {
     std::filesystem::path base = m_driveRoot(path.drive);
     if (base.empty()) {
-        return Error(Reason::PathNotFound, std::string("no drive ") + path.drive + ":");
+        // The platform reports a drive letter nothing is mounted on as a name not found.
+        return Error(ENOENT, std::string("no drive ") + path.drive + ":");
     }
     HostPath out;
     out.host = base.string();

@@ -6,7 +6,8 @@
 // fAnyOperationsAborted. FOF_RENAMEONCOLLISION names the new item "name (2).ext", then
 // "(3)", and so on. The first error ends the operation; it goes to the error sink unless
 // FOF_NOERRORUI, and always to the trace. Return values: 0, or the Windows error code of the
-// failure (ERROR_FILE_NOT_FOUND for a missing source, ...), 0x7C for unusable path lists,
+// failure (ERROR_FILE_NOT_FOUND for a missing source, ERROR_ACCESS_DENIED for no source at
+// all, ...), 0x7C for unusable path lists,
 // 0x71 for a copy of a file onto itself, ERROR_CANCELLED when every item was skipped.
 #include "win32/Shell.h"
 
@@ -488,8 +489,12 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp)
     if (!m) {
         return done(ERROR_NOT_READY);
     }
+    // An operation on nothing is refused outright, before the lists are judged.
+    if (sources.paths.empty()) {
+        return done(ERROR_ACCESS_DENIED);
+    }
     bool needsTarget = op.wFunc != FO_DELETE;
-    if (sources.paths.empty() || (needsTarget && targets.paths.empty()) ||
+    if ((needsTarget && targets.paths.empty()) ||
         (op.wFunc == FO_RENAME && sources.paths.size() != 1)) {
         return done(kInvalidFiles);
     }

@@ -130,16 +130,20 @@ machine::Result<std::vector<WIN32_FIND_DATAA>> search(const machine::Machine& m,
     if (mask.empty()) {
         return machine::Error(ENOENT, "empty search mask");
     }
-    auto dir = m.resolve(folder);
+    // "folder\." names the folder itself, so a file in its place is found rather than refused
+    // for its trailing separator, and told apart from a folder that is missing.
+    auto dir = m.resolve(split != std::string_view::npos ? folder + "." : folder);
     if (!dir) {
-        // A file named as the folder to search is a path that leads nowhere.
+        // A name that cannot exist on the way is a path that leads nowhere.
         return dir.error().is(machine::Reason::InvalidName) ? machine::Error(machine::Reason::PathNotFound, folder) : dir.error();
     }
-    if (!dir->exists || !S_ISDIR(dir->st.st_mode)) {
-        struct stat target = {};
-        if (!dir->exists || ::stat(dir->host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
-            return machine::Error(machine::Reason::PathNotFound, "search folder");
-        }
+    if (!dir->exists) {
+        return machine::Error(machine::Reason::PathNotFound, "search folder");
+    }
+    struct stat target = {};
+    if (!S_ISDIR(dir->st.st_mode) && (::stat(dir->host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))) {
+        // A file named as the folder to search is a name that cannot be searched.
+        return machine::Error(machine::Reason::InvalidName, "search folder is a file");
     }
     auto utf8Mask = machine::ansiToUtf8Strict(m.config().codePage, mask);
     if (!utf8Mask) {

@@ -189,9 +189,10 @@ int openTarget(const machine::Machine& m, LPCSTR lpFile, LPCSTR lpParameters, LP
         auto pid = machine::host::spawnDetached(opener, {lpFile}, {}, env);
         return pid ? kStarted : SE_ERR_NOASSOC;
     }
+    // A file in a folder that is missing is simply a file not found, as the shell reports it.
     auto target = m.resolve(lpFile);
     if (!target) {
-        return target.error().is(machine::Reason::PathNotFound) ? SE_ERR_PNF : SE_ERR_FNF;
+        return SE_ERR_FNF;
     }
     if (!target->exists) {
         return SE_ERR_FNF;
@@ -243,7 +244,7 @@ HRESULT SHGetFolderPathA(HWND, int csidl, HANDLE, DWORD dwFlags, LPSTR pszPath)
     }
     auto folder = machine::ShellFolders::find(*m, csidl & ~kCsidlFlagMask);
     if (!folder) {
-        return done(E_FAIL);
+        return done(E_INVALIDARG);
     }
     std::string path = dwFlags == SHGFP_TYPE_DEFAULT ? folder->defaultPath : folderLocation(*m, *folder);
     trace.arg("path", path);
@@ -306,7 +307,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParame
     TraceRecord trace("ShellExecuteA");
     trace.arg("lpOperation", lpOperation).arg("lpFile", lpFile).arg("lpParameters", lpParameters)
         .arg("lpDirectory", lpDirectory).arg("nShowCmd", static_cast<std::int64_t>(nShowCmd));
-    int result = SE_ERR_FNF;
+    // Nothing to open is reported as a file that is no program.
+    int result = kBadFormat;
     std::string verb = lpOperation ? machine::foldCase(lpOperation) : "OPEN";
     auto m = machine::Machine::current();
     if (!m) {

@@ -1,19 +1,19 @@
 #include "afx/core/Exceptions.h"
 #include "afx/core/StdioFile.h"
-#include "support/TestMachine.h"
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr char kFile[] = "C:\\Data\\manifest.ini";
+constexpr char kFile[] = "Data\\manifest.ini"; // in the scratch folder
 
 struct Line {
     bool more;
@@ -27,11 +27,11 @@ std::ostream& operator<<(std::ostream& os, const Line& l)
 }
 
 // Every ReadString call until the first FALSE, and one more to show FALSE stays.
-std::vector<Line> ReadAll(const char* path)
+std::vector<Line> ReadAll(const std::string& path)
 {
     std::vector<Line> lines;
     CStdioFile file;
-    if (!file.Open(path, 0)) {
+    if (!file.Open(path.c_str(), 0)) {
         ADD_FAILURE() << "open failed";
         return lines;
     }
@@ -49,10 +49,23 @@ std::vector<Line> ReadAll(const char* path)
     return lines;
 }
 
+// Helper: tries to open args[0] for reading with every kind of sharing; says how it went.
+int openSharingAll(const std::vector<std::string>& args)
+{
+    CStdioFile other;
+    CFileException error;
+    const bool opened = other.Open(args.at(0).c_str(), CFile::modeRead | CFile::shareDenyNone, &error);
+    std::printf("%s %lu\n", opened ? "opened" : "refused", static_cast<unsigned long>(error.m_lOsError));
+    std::fflush(stdout);
+    return 0;
+}
+const HelperRegistration g_openSharingAll("open-sharing-all", openSharingAll);
+
 class StdioFileTest : public ::testing::Test {
 protected:
-    StdioFileTest() { m_machine.makeFolder("C:\\Data"); }
-    TestMachine m_machine;
+    StdioFileTest() { m_scratch.makeFolder("Data"); }
+    std::string path(const char* name) const { return m_scratch.path(name); }
+    Scratch m_scratch;
 };
 
 TEST_F(StdioFileTest, ReadStringFollowsTheTextModeRules)
@@ -77,39 +90,43 @@ TEST_F(StdioFileTest, ReadStringFollowsTheTextModeRules)
         {"high bytes pass", "caf\xe9\n", {{true, "caf\xe9"}, end, end}},
     };
     for (const Case& c : cases) {
-        m_machine.writeFile(kFile, c.bytes);
-        EXPECT_EQ(ReadAll(kFile), c.expected) << c.label;
+        m_scratch.writeFile(kFile, c.bytes);
+        const std::vector<Line> lines = ReadAll(path(kFile));
+        std::string seen;
+        for (const Line& line : lines) {
+            seen += (line.more ? "T:" : "F:") + (line.text.size() > 40 ? std::to_string(line.text.size()) + " bytes" : line.text) + " ";
+        }
+        if (recordCase(c.label, seen)) {
+            EXPECT_EQ(lines, c.expected) << c.label;
+        }
     }
 }
 
 TEST_F(StdioFileTest, OpenWithNoFlagsSharesNothing)
 {
-    m_machine.writeFile(kFile, "line\r\n");
+    m_scratch.writeFile(kFile, "line\r\n");
     CStdioFile first;
-    ASSERT_TRUE(first.Open(kFile, 0));
+    ASSERT_TRUE(first.Open(path(kFile).c_str(), 0));
 
     CStdioFile second;
     CFileException error;
-    EXPECT_FALSE(second.Open(kFile, 0, &error));
-    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
-    EXPECT_EQ(error.m_lOsError, ERROR_SHARING_VIOLATION);
+    const BOOL opened = second.Open(path(kFile).c_str(), 0, &error);
+    if (recordCase("second open in this process", opened, error.m_cause, error.m_lOsError)) {
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+        EXPECT_EQ(error.m_lOsError, ERROR_SHARING_VIOLATION);
+    }
 
     // Another process meets the same refusal.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CStdioFile other;
-        CFileException otherError;
-        const bool refused = !other.Open(kFile, CFile::modeRead | CFile::shareDenyNone, &otherError) &&
-                             otherError.m_lOsError == ERROR_SHARING_VIOLATION;
-        _exit(refused ? 0 : 1);
+    ChildProcess child = m_scratch.startHelper("open-sharing-all", {path(kFile)});
+    const std::string answer = child.readLine();
+    EXPECT_EQ(child.wait(), 0);
+    if (recordCase("open in another process", answer)) {
+        EXPECT_EQ(answer, "refused " + std::to_string(ERROR_SHARING_VIOLATION));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     first.Close();
-    EXPECT_TRUE(second.Open(kFile, 0));
+    EXPECT_TRUE(second.Open(path(kFile).c_str(), 0));
     CString line;
     EXPECT_TRUE(second.ReadString(line));
     EXPECT_EQ(line, "line");
@@ -119,11 +136,17 @@ TEST_F(StdioFileTest, AFailedOpenIsDetectableAndReadingOnThrows)
 {
     CStdioFile file;
     CFileException error;
-    EXPECT_FALSE(file.Open("C:\\Data\\missing.ini", 0, &error));
-    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
-    EXPECT_EQ(error.m_strFileName, "C:\\Data\\missing.ini");
-    EXPECT_FALSE(file.Open("C:\\Nowhere\\missing.ini", 0, &error));
-    EXPECT_EQ(error.m_cause, CFileException::badPath);
+    const BOOL missingFile = file.Open(path("Data\\missing.ini").c_str(), 0, &error);
+    if (recordCase("missing file", missingFile, error.m_cause)) {
+        EXPECT_FALSE(missingFile);
+        EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+        EXPECT_EQ(error.m_strFileName, path("Data\\missing.ini").c_str());
+    }
+    const BOOL missingFolder = file.Open(path("Nowhere\\missing.ini").c_str(), 0, &error);
+    if (recordCase("missing folder", missingFolder, error.m_cause)) {
+        EXPECT_FALSE(missingFolder);
+        EXPECT_EQ(error.m_cause, CFileException::badPath);
+    }
 
     bool thrown = false;
     try {
@@ -138,7 +161,7 @@ TEST_F(StdioFileTest, AFailedOpenIsDetectableAndReadingOnThrows)
 
     thrown = false;
     try {
-        CStdioFile opened("C:\\Data\\missing.ini", CFile::modeRead);
+        CStdioFile opened(path("Data\\missing.ini").c_str(), CFile::modeRead);
     } catch (CFileException* e) {
         thrown = true;
         EXPECT_EQ(e->m_cause, CFileException::fileNotFound);
@@ -151,11 +174,14 @@ TEST_F(StdioFileTest, WriteStringWritesCrLfInTextMode)
 {
     {
         CStdioFile out;
-        ASSERT_TRUE(out.Open(kFile, CFile::modeCreate | CFile::modeWrite));
+        ASSERT_TRUE(out.Open(path(kFile).c_str(), CFile::modeCreate | CFile::modeWrite));
         out.WriteString("one\ntwo\n");
         out.Close();
     }
-    EXPECT_EQ(m_machine.readFile(kFile), "one\r\ntwo\r\n");
+    const std::string written = m_scratch.readFile(kFile);
+    if (recordCase("two lines", written)) {
+        EXPECT_EQ(written, "one\r\ntwo\r\n");
+    }
 }
 
 }  // namespace

@@ -11,8 +11,17 @@
 
 extern char** environ;
 
+struct ChildProcess::State {
+    int pid = -1;
+    int in = -1;  // child's stdin (we write)
+    int out = -1; // child's stdout (we read)
+    bool waited = false;
+    int status = 0;
+};
+
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::vector<std::pair<std::string, std::string>>& env)
+    : m_state(std::make_unique<State>())
 {
     int toChild[2];
     int fromChild[2];
@@ -55,20 +64,25 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
         ::close(fromChild[0]);
         throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(rc));
     }
-    m_pid = pid;
-    m_in = toChild[1];
-    m_out = fromChild[0];
+    m_state->pid = pid;
+    m_state->in = toChild[1];
+    m_state->out = fromChild[0];
 }
 
 ChildProcess::~ChildProcess()
 {
     closeInput();
-    if (m_pid > 0) {
+    if (m_state->pid > 0) {
         wait();
     }
-    if (m_out >= 0) {
-        ::close(m_out);
+    if (m_state->out >= 0) {
+        ::close(m_state->out);
     }
+}
+
+int ChildProcess::pid() const
+{
+    return m_state->pid;
 }
 
 std::filesystem::path ChildProcess::self()
@@ -85,8 +99,8 @@ std::string ChildProcess::readLine()
 {
     std::string line;
     char c = 0;
-    while (m_out >= 0) {
-        ssize_t n = ::read(m_out, &c, 1);
+    while (m_state->out >= 0) {
+        ssize_t n = ::read(m_state->out, &c, 1);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -100,30 +114,30 @@ std::string ChildProcess::readLine()
 
 void ChildProcess::closeInput()
 {
-    if (m_in >= 0) {
-        ::close(m_in);
-        m_in = -1;
+    if (m_state->in >= 0) {
+        ::close(m_state->in);
+        m_state->in = -1;
     }
 }
 
 void ChildProcess::kill(int signal)
 {
-    if (m_pid > 0 && !m_waited) {
-        ::kill(m_pid, signal);
+    if (m_state->pid > 0 && !m_state->waited) {
+        ::kill(m_state->pid, signal);
     }
 }
 
 int ChildProcess::wait()
 {
-    if (m_waited || m_pid <= 0) {
-        return m_status;
+    if (m_state->waited || m_state->pid <= 0) {
+        return m_state->status;
     }
     int status = 0;
-    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(m_state->pid, &status, 0) < 0 && errno == EINTR) {
     }
-    m_waited = true;
-    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return m_status;
+    m_state->waited = true;
+    m_state->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return m_state->status;
 }
 
 HelperRegistration::HelperRegistration(const char* role, HelperRole run)

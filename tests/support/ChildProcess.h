@@ -1,9 +1,11 @@
 // A child process for tests: the test program itself in a helper role (chosen by the
 // environment variable VANTREL_TEST_HELPER), or any program. Its stdin and stdout are pipes,
-// so a test can wait for "ready" and tell the child when to end by closing stdin.
+// so a test can wait for "ready" and tell the child when to end by closing stdin. One
+// implementation per target (this folder's for POSIX, tests/conformance/windows for Windows).
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +23,7 @@ public:
     static ChildProcess helper(const std::string& role, const std::vector<std::string>& args = {},
                                std::filesystem::path program = {});
 
-    int pid() const { return m_pid; }
+    int pid() const;
     // One line of the child's stdout without its newline; empty at end of output.
     std::string readLine();
     void closeInput();
@@ -30,12 +32,8 @@ public:
     int wait();
 
 private:
-    ChildProcess() = default;
-    int m_pid = -1;
-    int m_in = -1;  // child's stdin (we write)
-    int m_out = -1; // child's stdout (we read)
-    bool m_waited = false;
-    int m_status = 0;
+    struct State; // the target's process and pipe handles
+    std::unique_ptr<State> m_state;
 };
 
 // In a helper role, the helper's job; called before main() by a static initializer in the

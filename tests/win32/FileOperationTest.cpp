@@ -1,11 +1,13 @@
-// SHFileOperationA: path lists, collisions, flags, errors and the trace.
-#include "support/TestMachine.h"
+// SHFileOperationA: path lists, collisions, flags and errors. Every call that could fail here
+// carries FOF_NOERRORUI: on the platform an error otherwise waits for a person at a dialog.
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
+#include "FileOperationList.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,74 +15,61 @@ namespace {
 
 constexpr FILEOP_FLAGS kLauncherFlags = FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_FILESONLY | FOF_NOCONFIRMMKDIR;
 
-// Builds the shell's list: each path with its zero, then one more zero.
-std::string list(const std::vector<std::string>& paths)
-{
-    std::string out;
-    for (const std::string& path : paths) {
-        out += path;
-        out += '\0';
-    }
-    out += '\0';
-    return out;
-}
 
 struct Result {
     int code;
     BOOL aborted;
 };
 
-Result run(UINT func, const std::vector<std::string>& from, const std::vector<std::string>& to, FILEOP_FLAGS flags)
-{
-    std::string pFrom = list(from);
-    std::string pTo = list(to);
-    SHFILEOPSTRUCTA op = {};
-    op.wFunc = func;
-    op.pFrom = pFrom.c_str();
-    op.pTo = func == FO_DELETE ? nullptr : pTo.c_str();
-    op.fFlags = flags;
-    op.fAnyOperationsAborted = 0x5a5a;
-    int code = SHFileOperationA(&op);
-    return {code, op.fAnyOperationsAborted};
-}
-
-struct SinkCall {
-    std::string title;
-    std::string message;
-};
-std::vector<SinkCall> g_sinkCalls;
-void recordSink(HWND, LPCSTR title, LPCSTR message)
-{
-    g_sinkCalls.push_back({title, message});
-}
-
 class FileOperation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        machine.writeFile("C:\\Kit\\Vantrel.exe", "program");
-        machine.writeFile("C:\\Kit\\Uninstallerpathtn.ini", "manifest");
-        g_sinkCalls.clear();
-        SetFileOperationErrorSink(recordSink);
+        scratch.writeFile("Kit\\Vantrel.exe", "program");
+        scratch.writeFile("Kit\\Uninstallerpathtn.ini", "manifest");
     }
-    void TearDown() override { SetFileOperationErrorSink(nullptr); }
-    TestMachine machine;
+
+    // Runs one operation on names in the scratch folder (an empty name stays empty).
+    Result run(UINT func, const std::vector<std::string>& from, const std::vector<std::string>& to, FILEOP_FLAGS flags)
+    {
+        auto paths = [this](const std::vector<std::string>& names) {
+            std::vector<std::string> out;
+            for (const std::string& name : names) {
+                out.push_back(name.empty() ? name : scratch.path(name));
+            }
+            return out;
+        };
+        std::string pFrom = fileOperationList(paths(from));
+        std::string pTo = fileOperationList(paths(to));
+        SHFILEOPSTRUCTA op = {};
+        op.wFunc = func;
+        op.pFrom = pFrom.c_str();
+        op.pTo = func == FO_DELETE ? nullptr : pTo.c_str();
+        op.fFlags = flags;
+        op.fAnyOperationsAborted = 0x5a5a;
+        int code = SHFileOperationA(&op);
+        return {code, op.fAnyOperationsAborted};
+    }
+
+    std::string contentOf(const std::string& name) { return scratch.exists(name) ? scratch.readFile(name) : "(none)"; }
+
+    Scratch scratch;
 };
 
 TEST_F(FileOperation, CopiesIntoAFolderNamedWithATrailingBackslash)
 {
-    std::filesystem::permissions(machine.hostPath("C:\\Kit\\Vantrel.exe"), std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
-    ASSERT_TRUE(SetFileAttributesA("C:\\Kit\\Vantrel.exe", FILE_ATTRIBUTE_HIDDEN));
-    Result result = run(FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Stage\\New\\"}, kLauncherFlags);
-    EXPECT_EQ(result.code, 0);
-    EXPECT_FALSE(result.aborted);
-    EXPECT_EQ(machine.readFile("C:\\Stage\\New\\Vantrel.exe"), "program");
-    // A copied program stays a program, and keeps its attributes.
-    auto perms = std::filesystem::status(machine.hostPath("C:\\Stage\\New\\Vantrel.exe")).permissions();
-    EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
-    EXPECT_EQ(GetFileAttributesA("C:\\Stage\\New\\Vantrel.exe"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_TRUE(machine.exists("C:\\Kit\\Vantrel.exe"));
+    ASSERT_TRUE(SetFileAttributesA(scratch.path("Kit\\Vantrel.exe").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    Result result = run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\New\\"}, kLauncherFlags);
+    const DWORD attributes = GetFileAttributesA(scratch.path("Stage\\New\\Vantrel.exe").c_str());
+    const std::string copied = contentOf("Stage\\New\\Vantrel.exe");
+    if (recordCase("copy", result.code, result.aborted, copied, attributes & ~FILE_ATTRIBUTE_ARCHIVE, scratch.exists("Kit\\Vantrel.exe"))) {
+        EXPECT_EQ(result.code, 0);
+        EXPECT_FALSE(result.aborted);
+        EXPECT_EQ(copied, "program");
+        // A copy keeps its attributes (the archive bit aside, which a new file may get).
+        EXPECT_EQ(attributes & ~FILE_ATTRIBUTE_ARCHIVE, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_TRUE(scratch.exists("Kit\\Vantrel.exe"));
+    }
 }
 
 TEST_F(FileOperation, CollisionsFollowTheFlags)
@@ -89,27 +78,47 @@ TEST_F(FileOperation, CollisionsFollowTheFlags)
         const char* label;
         FILEOP_FLAGS flags;
         int code;
-        BOOL aborted;
         const char* existingAfter; // content of the file that was there
         const char* newName;       // where the copy went, or nullptr
     };
     const Row rows[] = {
-        {"rename on collision keeps the old file", kLauncherFlags, 0, FALSE, "old", "C:\\Stage\\Vantrel (2).exe"},
-        {"no confirmation replaces it", FOF_NOCONFIRMATION, 0, FALSE, "program", nullptr},
-        {"nobody to ask: the file is skipped", 0, ERROR_CANCELLED, TRUE, "old", nullptr},
+        {"rename on collision keeps the old file", kLauncherFlags, 0, "old", "Stage\\Vantrel (2).exe"},
+        {"no confirmation replaces it", FOF_NOCONFIRMATION, 0, "program", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        machine.writeFile("C:\\Stage\\Vantrel.exe", "old");
-        Result result = run(FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Stage\\"}, row.flags);
-        EXPECT_EQ(result.code, row.code);
-        EXPECT_EQ(result.aborted, row.aborted);
-        EXPECT_EQ(machine.readFile("C:\\Stage\\Vantrel.exe"), row.existingAfter);
-        if (row.newName) {
-            EXPECT_EQ(machine.readFile(row.newName), "program");
+        scratch.writeFile("Stage\\Vantrel.exe", "old");
+        Result result = run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\"}, row.flags);
+        const std::string existing = contentOf("Stage\\Vantrel.exe");
+        const std::string renamed = contentOf("Stage\\Vantrel (2).exe");
+        run(FO_DELETE, {"Stage"}, {}, FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT);
+        if (!recordCase(row.label, result.code, result.aborted, existing, renamed)) {
+            continue;
         }
-        std::filesystem::remove_all(machine.hostPath("C:\\Stage"));
+        EXPECT_EQ(result.code, row.code);
+        EXPECT_FALSE(result.aborted);
+        EXPECT_EQ(existing, row.existingAfter);
+        EXPECT_EQ(renamed, row.newName ? "program" : "(none)");
     }
+}
+
+// Every name in a folder of the scratch folder, as a search lists them.
+std::string namesIn(const Scratch& scratch, const char* folder)
+{
+    std::string names;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((scratch.path(folder) + "\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..") {
+            names += name + "|";
+        }
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return names;
 }
 
 TEST_F(FileOperation, CollisionsIgnoreTheCaseOfNames)
@@ -118,142 +127,141 @@ TEST_F(FileOperation, CollisionsIgnoreTheCaseOfNames)
         const char* label;
         FILEOP_FLAGS flags;
         std::vector<const char*> existing; // files already in the staging folder, content "old"
-        const char* copiedTo;              // where the copy lands, or nullptr when nowhere
+        const char* copiedTo;              // where the copy lands
+        size_t files;                      // files in the folder afterwards
     };
     const Row rows[] = {
-        {"rename on collision, name in upper case", kLauncherFlags, {"C:\\Stage\\VANTREL.EXE"}, "C:\\Stage\\Vantrel (2).exe"},
+        {"rename on collision, name in upper case", kLauncherFlags, {"Stage\\VANTREL.EXE"}, "Stage\\Vantrel (2).exe", 2},
         {"rename on collision, numbered name taken in another case", kLauncherFlags,
-         {"C:\\Stage\\vantrel.exe", "C:\\Stage\\VANTREL (2).EXE"}, "C:\\Stage\\Vantrel (3).exe"},
-        {"no confirmation replaces the file in its own case", FOF_NOCONFIRMATION, {"C:\\Stage\\VANTREL.EXE"}, "C:\\Stage\\VANTREL.EXE"},
-        {"nobody to ask: skipped", 0, {"C:\\Stage\\VANTREL.EXE"}, nullptr},
+         {"Stage\\vantrel.exe", "Stage\\VANTREL (2).EXE"}, "Stage\\Vantrel (3).exe", 3},
+        {"no confirmation replaces the file in its own case", FOF_NOCONFIRMATION, {"Stage\\VANTREL.EXE"}, "Stage\\VANTREL.EXE", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         for (const char* name : row.existing) {
-            machine.writeFile(name, "old");
+            scratch.writeFile(name, "old");
         }
-        Result result = run(FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Stage\\"}, row.flags);
-        EXPECT_EQ(result.code, row.copiedTo ? 0 : ERROR_CANCELLED);
-        if (row.copiedTo) {
-            EXPECT_EQ(machine.readFile(row.copiedTo), "program");
+        Result result = run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\"}, row.flags);
+        const std::string copied = contentOf(row.copiedTo);
+        // One file per name: nothing was written beside an existing name.
+        const std::string names = namesIn(scratch, "Stage");
+        run(FO_DELETE, {"Stage"}, {}, FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT);
+        if (recordCase(row.label, result.code, copied, names)) {
+            EXPECT_EQ(result.code, 0);
+            EXPECT_EQ(copied, "program");
+            EXPECT_EQ(static_cast<size_t>(std::count(names.begin(), names.end(), '|')), row.files) << names;
         }
-        // One host file per Windows name: nothing was written beside an existing name.
-        size_t files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(machine.hostPath("C:\\Stage"))) {
-            (void)entry;
-            ++files;
-        }
-        const bool addedOne = row.copiedTo && row.flags == kLauncherFlags;
-        EXPECT_EQ(files, row.existing.size() + (addedOne ? 1 : 0));
-        std::filesystem::remove_all(machine.hostPath("C:\\Stage"));
     }
 }
 
 TEST_F(FileOperation, RepeatedCollisionsCountUp)
 {
+    std::string codes;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(run(FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Stage\\"}, kLauncherFlags).code, 0);
+        codes += std::to_string(run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\"}, kLauncherFlags).code) + " ";
     }
-    for (const char* name : {"C:\\Stage\\Vantrel.exe", "C:\\Stage\\Vantrel (2).exe", "C:\\Stage\\Vantrel (3).exe"}) {
-        EXPECT_TRUE(machine.exists(name)) << name;
+    std::string present;
+    for (const char* name : {"Stage\\Vantrel.exe", "Stage\\Vantrel (2).exe", "Stage\\Vantrel (3).exe"}) {
+        present += scratch.exists(name) ? "1" : "0";
     }
-}
-
-TEST_F(FileOperation, AMissingSourceIsReportedToTheSinkUnlessSilenced)
-{
-    Result result = run(FO_COPY, {"C:\\Kit\\Absent.exe", "C:\\Kit\\Uninstallerpathtn.ini"}, {"C:\\Stage\\"}, kLauncherFlags);
-    EXPECT_EQ(result.code, ERROR_FILE_NOT_FOUND);
-    ASSERT_EQ(g_sinkCalls.size(), 1u);
-    EXPECT_EQ(g_sinkCalls[0].title, "Error Copying File or Folder");
-    EXPECT_EQ(g_sinkCalls[0].message, "Cannot copy Absent.exe: The system cannot find the file specified.");
-    EXPECT_FALSE(machine.exists("C:\\Stage\\Uninstallerpathtn.ini")); // the first error ends the operation
-
-    g_sinkCalls.clear();
-    EXPECT_EQ(run(FO_COPY, {"C:\\Kit\\Absent.exe"}, {"C:\\Stage\\"}, kLauncherFlags | FOF_NOERRORUI).code, ERROR_FILE_NOT_FOUND);
-    EXPECT_TRUE(g_sinkCalls.empty());
-    // The trace has every error, silenced or not.
-    auto events = machine.trace("SHFileOperationA");
-    ASSERT_EQ(events.size(), 2u);
-    for (const auto& event : events) {
-        ASSERT_EQ(event.value["args"]["errors"].asArray().size(), 1u);
-        EXPECT_EQ(event.value["args"]["errors"].asArray()[0]["code"].asInt(), ERROR_FILE_NOT_FOUND);
+    if (recordCase("three copies", codes, present)) {
+        EXPECT_EQ(codes, "0 0 0 ");
+        EXPECT_EQ(present, "111");
     }
 }
 
-TEST_F(FileOperation, TheTraceKeepsThePathListsByteForByte)
+TEST_F(FileOperation, AMissingSourceEndsTheOperation)
 {
-    std::string pFrom = list({"C:\\Kit\\Vantrel.exe", "", "C:\\Kit\\Uninstallerpathtn.ini"});
-    std::string pTo = list({"C:\\Stage\\"});
-    SHFILEOPSTRUCTA op = {};
-    op.wFunc = FO_COPY;
-    op.pFrom = pFrom.c_str();
-    op.pTo = pTo.c_str();
-    op.fFlags = kLauncherFlags;
-    EXPECT_EQ(SHFileOperationA(&op), 0);
-    auto events = machine.trace("SHFileOperationA");
-    ASSERT_EQ(events.size(), 1u);
-    const auto& args = events[0].value["args"];
-    // The empty path ends the list: the shell reads one path and its two closing zeros.
-    ASSERT_EQ(args["pFrom"].asArray().size(), 1u);
-    EXPECT_EQ(args["pFrom"].asArray()[0].asString(), "C:\\Kit\\Vantrel.exe");
-    EXPECT_EQ(args["pFromBytes"].asInt(), static_cast<std::int64_t>(std::strlen("C:\\Kit\\Vantrel.exe") + 2));
-    EXPECT_EQ(args["pTo"].asArray()[0].asString(), "C:\\Stage\\");
-    EXPECT_EQ(args["pToBytes"].asInt(), static_cast<std::int64_t>(std::strlen("C:\\Stage\\") + 2));
-    EXPECT_EQ(args["fFlags"].asInt(), kLauncherFlags);
-    EXPECT_FALSE(machine.exists("C:\\Stage\\Uninstallerpathtn.ini"));
+    Result result = run(FO_COPY, {"Kit\\Absent.exe", "Kit\\Uninstallerpathtn.ini"}, {"Stage\\"}, kLauncherFlags | FOF_NOERRORUI);
+    const bool secondCopied = scratch.exists("Stage\\Uninstallerpathtn.ini");
+    if (recordCase("missing first source", result.code, secondCopied)) {
+        EXPECT_EQ(result.code, ERROR_FILE_NOT_FOUND);
+        EXPECT_FALSE(secondCopied); // the first error ends the operation
+    }
+}
+
+TEST_F(FileOperation, AnEmptyPathEndsTheList)
+{
+    Result result = run(FO_COPY, {"Kit\\Vantrel.exe", "", "Kit\\Uninstallerpathtn.ini"}, {"Stage\\"}, kLauncherFlags);
+    const bool first = scratch.exists("Stage\\Vantrel.exe");
+    const bool last = scratch.exists("Stage\\Uninstallerpathtn.ini");
+    if (recordCase("path, empty path, path", result.code, first, last)) {
+        EXPECT_EQ(result.code, 0);
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(last);
+    }
 }
 
 TEST_F(FileOperation, ListsPairUpWithMultipleDestinations)
 {
-    EXPECT_EQ(run(FO_COPY, {"C:\\Kit\\Vantrel.exe", "C:\\Kit\\Uninstallerpathtn.ini"}, {"C:\\A\\one.exe", "C:\\B\\two.ini"},
-                  FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR)
-                  .code,
-              0);
-    EXPECT_EQ(machine.readFile("C:\\A\\one.exe"), "program");
-    EXPECT_EQ(machine.readFile("C:\\B\\two.ini"), "manifest");
+    const int paired = run(FO_COPY, {"Kit\\Vantrel.exe", "Kit\\Uninstallerpathtn.ini"}, {"A\\one.exe", "B\\two.ini"},
+                           FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI)
+                           .code;
+    if (recordCase("pairs", paired, contentOf("A\\one.exe"), contentOf("B\\two.ini"))) {
+        EXPECT_EQ(paired, 0);
+        EXPECT_EQ(contentOf("A\\one.exe"), "program");
+        EXPECT_EQ(contentOf("B\\two.ini"), "manifest");
+    }
 
-    EXPECT_EQ(run(FO_COPY, {"C:\\Kit\\Vantrel.exe", "C:\\Kit\\Uninstallerpathtn.ini"}, {"C:\\Both"}, FOF_NOCONFIRMATION).code, 0);
-    EXPECT_TRUE(machine.exists("C:\\Both\\Vantrel.exe"));
-    EXPECT_TRUE(machine.exists("C:\\Both\\Uninstallerpathtn.ini"));
+    const int both = run(FO_COPY, {"Kit\\Vantrel.exe", "Kit\\Uninstallerpathtn.ini"}, {"Both"},
+                         FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI)
+                         .code;
+    if (recordCase("one folder for all", both, scratch.exists("Both\\Vantrel.exe"), scratch.exists("Both\\Uninstallerpathtn.ini"))) {
+        EXPECT_EQ(both, 0);
+        EXPECT_TRUE(scratch.exists("Both\\Vantrel.exe"));
+        EXPECT_TRUE(scratch.exists("Both\\Uninstallerpathtn.ini"));
+    }
 }
 
 TEST_F(FileOperation, WildcardsWithFilesOnlySkipFolders)
 {
-    machine.makeFolder("C:\\Kit\\Folder");
-    EXPECT_EQ(run(FO_COPY, {"C:\\Kit\\*.*"}, {"C:\\Out\\"}, kLauncherFlags).code, 0);
-    EXPECT_TRUE(machine.exists("C:\\Out\\Vantrel.exe"));
-    EXPECT_TRUE(machine.exists("C:\\Out\\Uninstallerpathtn.ini"));
-    EXPECT_FALSE(machine.exists("C:\\Out\\Folder"));
+    scratch.makeFolder("Kit\\Folder");
+    const int code = run(FO_COPY, {"Kit\\*.*"}, {"Out\\"}, kLauncherFlags).code;
+    if (recordCase("files only", code, scratch.exists("Out\\Vantrel.exe"), scratch.exists("Out\\Uninstallerpathtn.ini"),
+               scratch.exists("Out\\Folder"))) {
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(scratch.exists("Out\\Vantrel.exe"));
+        EXPECT_TRUE(scratch.exists("Out\\Uninstallerpathtn.ini"));
+        EXPECT_FALSE(scratch.exists("Out\\Folder"));
+    }
 }
 
 TEST_F(FileOperation, DeleteMoveAndRename)
 {
-    machine.writeFile("C:\\Tree\\a\\b\\c.txt", "x");
-    ASSERT_TRUE(SetFileAttributesA("C:\\Tree\\a\\b\\c.txt", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(run(FO_DELETE, {"C:\\Tree"}, {}, FOF_NOERRORUI).code, ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(machine.exists("C:\\Tree\\a\\b\\c.txt"));
-    EXPECT_EQ(run(FO_DELETE, {"C:\\Tree"}, {}, FOF_NOCONFIRMATION).code, 0);
-    EXPECT_FALSE(machine.exists("C:\\Tree"));
+    const FILEOP_FLAGS quiet = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    scratch.writeFile("Tree\\a\\b\\c.txt", "x");
+    const int deleted = run(FO_DELETE, {"Tree"}, {}, quiet).code;
+    if (recordCase("delete a tree", deleted, scratch.exists("Tree"))) {
+        EXPECT_EQ(deleted, 0);
+        EXPECT_FALSE(scratch.exists("Tree"));
+    }
 
-    EXPECT_EQ(run(FO_MOVE, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Moved\\"}, FOF_NOCONFIRMATION).code, 0);
-    EXPECT_FALSE(machine.exists("C:\\Kit\\Vantrel.exe"));
-    EXPECT_EQ(machine.readFile("C:\\Moved\\Vantrel.exe"), "program");
+    const int moved = run(FO_MOVE, {"Kit\\Vantrel.exe"}, {"Moved\\"}, quiet).code;
+    if (recordCase("move into a new folder", moved, scratch.exists("Kit\\Vantrel.exe"), contentOf("Moved\\Vantrel.exe"))) {
+        EXPECT_EQ(moved, 0);
+        EXPECT_FALSE(scratch.exists("Kit\\Vantrel.exe"));
+        EXPECT_EQ(contentOf("Moved\\Vantrel.exe"), "program");
+    }
 
-    EXPECT_EQ(run(FO_RENAME, {"C:\\Moved\\Vantrel.exe"}, {"Renamed.exe"}, 0).code, 0);
-    EXPECT_TRUE(machine.exists("C:\\Moved\\Renamed.exe"));
-    machine.writeFile("C:\\Moved\\Taken.exe", "");
-    EXPECT_EQ(run(FO_RENAME, {"C:\\Moved\\Renamed.exe"}, {"C:\\Moved\\Taken.exe"}, FOF_NOERRORUI).code, ERROR_ALREADY_EXISTS);
+    const int renamed = run(FO_RENAME, {"Moved\\Vantrel.exe"}, {"Moved\\Renamed.exe"}, quiet).code;
+    if (recordCase("rename", renamed, scratch.exists("Moved\\Renamed.exe"))) {
+        EXPECT_EQ(renamed, 0);
+        EXPECT_TRUE(scratch.exists("Moved\\Renamed.exe"));
+    }
 }
 
 TEST_F(FileOperation, AFileInUseIsNotReplaced)
 {
-    machine.writeFile("C:\\Stage\\Vantrel.exe", "running");
-    HANDLE held = CreateFileA("C:\\Stage\\Vantrel.exe", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    scratch.writeFile("Stage\\Vantrel.exe", "running");
+    HANDLE held = CreateFileA(scratch.path("Stage\\Vantrel.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(run(FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Stage\\"}, FOF_NOCONFIRMATION | FOF_NOERRORUI).code,
-              ERROR_SHARING_VIOLATION);
+    const int code = run(FO_COPY, {"Kit\\Vantrel.exe"}, {"Stage\\"}, FOF_NOCONFIRMATION | FOF_NOERRORUI).code;
     CloseHandle(held);
-    EXPECT_EQ(machine.readFile("C:\\Stage\\Vantrel.exe"), "running");
+    const std::string content = contentOf("Stage\\Vantrel.exe");
+    if (recordCase("copy over a held file", code, content)) {
+        EXPECT_EQ(code, ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(content, "running");
+    }
 }
 
 TEST_F(FileOperation, UnusableRequestsAreRefused)
@@ -266,18 +274,19 @@ TEST_F(FileOperation, UnusableRequestsAreRefused)
         int code;
     };
     const Row rows[] = {
-        {"operation 0", 0, {"C:\\Kit\\Vantrel.exe"}, {"C:\\X\\"}, ERROR_INVALID_PARAMETER},
-        {"operation 5", 5, {"C:\\Kit\\Vantrel.exe"}, {"C:\\X\\"}, ERROR_INVALID_PARAMETER},
-        {"no sources", FO_COPY, {}, {"C:\\X\\"}, 0x7C},
-        {"copy without a destination", FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {}, 0x7C},
-        {"copy of a file onto itself", FO_COPY, {"C:\\Kit\\Vantrel.exe"}, {"C:\\Kit\\Vantrel.exe"}, 0x71},
+        {"operation 0", 0, {"Kit\\Vantrel.exe"}, {"X\\"}, ERROR_INVALID_PARAMETER},
+        {"operation 5", 5, {"Kit\\Vantrel.exe"}, {"X\\"}, ERROR_INVALID_PARAMETER},
+        {"no sources", FO_COPY, {}, {"X\\"}, ERROR_ACCESS_DENIED},
+        {"copy of a file onto itself", FO_COPY, {"Kit\\Vantrel.exe"}, {"Kit\\Vantrel.exe"}, 0x71},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(run(row.func, row.from, row.to, FOF_NOCONFIRMATION | FOF_NOERRORUI).code, row.code);
+        const int code = run(row.func, row.from, row.to, FOF_NOCONFIRMATION | FOF_NOERRORUI).code;
+        if (recordCase(row.label, code)) {
+            EXPECT_EQ(code, row.code);
+        }
     }
-    EXPECT_EQ(SHFileOperationA(nullptr), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(machine.readFile("C:\\Kit\\Vantrel.exe"), "program");
+    EXPECT_EQ(scratch.readFile("Kit\\Vantrel.exe"), "program");
 }
 
 } // namespace

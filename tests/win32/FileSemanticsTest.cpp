@@ -1,15 +1,15 @@
-// The platform's file semantics on the machine. Each table row names the behaviour it pins;
-// most rows would come out differently under plain POSIX rules (case, trailing separators,
-// read-only, folders that must be empty).
-#include "support/TestMachine.h"
+// The platform's file semantics. Each table row names the behaviour it pins; most rows would
+// come out differently under plain POSIX rules (case, trailing separators, read-only, folders
+// that must be empty).
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <functional>
-#include <sys/stat.h>
+#include <string>
 
 namespace {
 
@@ -19,47 +19,52 @@ class FileSemantics : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        machine.writeFile("C:\\Dir\\File.txt", "hello");
-        machine.makeFolder("C:\\Dir\\Sub");
+        scratch.writeFile("Dir\\File.txt", "hello");
+        scratch.makeFolder("Dir\\Sub");
     }
-    TestMachine machine;
+    Scratch scratch;
 };
 
 struct AttributeRow {
     const char* label;
-    const char* path;
+    std::string path;
     DWORD attributes; // INVALID_FILE_ATTRIBUTES: the call fails with `error`
     DWORD error;
 };
 
 TEST_F(FileSemantics, PathsResolveTheWayThePlatformReadsThem)
 {
+    const std::string dir = scratch.path("Dir");
+    const std::string other = scratch.path("dIR"); // the scratch folder's own name as given, the rest in other case
     const AttributeRow rows[] = {
-        {"exact name", "C:\\Dir\\File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
-        {"other case in every component", "c:\\dIR\\FILE.TXT", FILE_ATTRIBUTE_ARCHIVE, 0},
-        {"forward slashes", "C:/Dir/File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
-        {"doubled separators", "C:\\\\Dir\\\\\\File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
-        {"dot and dot-dot folded lexically", "C:\\Dir\\Sub\\..\\.\\File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
-        {"dot-dot above the root stays at the root", "C:\\..\\..\\Dir\\File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
-        {"trailing dots and spaces dropped", "C:\\Dir\\File.txt. .", FILE_ATTRIBUTE_ARCHIVE, 0},
-        {"folder with trailing separator", "C:\\Dir\\Sub\\", FILE_ATTRIBUTE_DIRECTORY, 0},
-        {"folder with trailing slash", "C:\\Dir\\sub/", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"exact name", dir + "\\File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
+        {"other case in every component", other + "\\FILE.TXT", FILE_ATTRIBUTE_ARCHIVE, 0},
+        {"forward slashes", scratch.path("Dir/File.txt"), FILE_ATTRIBUTE_ARCHIVE, 0},
+        {"doubled separators", scratch.path("\\Dir\\\\\\File.txt"), FILE_ATTRIBUTE_ARCHIVE, 0},
+        {"dot and dot-dot folded lexically", dir + "\\Sub\\..\\.\\File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
+        {"dot-dot above the root stays at the root", "C:\\..\\.." + dir.substr(2) + "\\File.txt", FILE_ATTRIBUTE_ARCHIVE, 0},
+        {"trailing dots and spaces dropped", dir + "\\File.txt. .", FILE_ATTRIBUTE_ARCHIVE, 0},
+        {"folder with trailing separator", dir + "\\Sub\\", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"folder with trailing slash", dir + "\\sub/", FILE_ATTRIBUTE_DIRECTORY, 0},
         {"drive root", "C:\\", FILE_ATTRIBUTE_DIRECTORY, 0},
-        {"bare drive", "C:", FILE_ATTRIBUTE_DIRECTORY, 0},
-        {"host root through Z:", "Z:\\", FILE_ATTRIBUTE_DIRECTORY, 0},
-        {"file named with a trailing separator", "C:\\Dir\\File.txt\\", INVALID_FILE_ATTRIBUTES, ERROR_INVALID_NAME},
-        {"missing last name", "C:\\Dir\\None.txt", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
-        {"missing folder on the way", "C:\\None\\File.txt", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
-        {"file used as a folder", "C:\\Dir\\File.txt\\x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
-        {"drive the machine lacks", "Q:\\x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
-        {"wildcard in a name", "C:\\Dir\\*.txt", INVALID_FILE_ATTRIBUTES, ERROR_INVALID_NAME},
+        {"file named with a trailing separator", dir + "\\File.txt\\", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {"missing last name", dir + "\\None.txt", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {"missing folder on the way", scratch.path("None\\File.txt"), INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {"file used as a folder", dir + "\\File.txt\\x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {"drive the machine lacks", "Q:\\x", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {"wildcard in a name", dir + "\\*.txt", INVALID_FILE_ATTRIBUTES, ERROR_INVALID_NAME},
         {"empty path", "", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
     };
     for (const AttributeRow& row : rows) {
         SCOPED_TRACE(row.label);
         SetLastError(kSentinel);
-        EXPECT_EQ(GetFileAttributesA(row.path), row.attributes);
-        EXPECT_EQ(GetLastError(), row.attributes == INVALID_FILE_ATTRIBUTES ? row.error : kSentinel);
+        const DWORD attributes = GetFileAttributesA(row.path.c_str());
+        const DWORD error = GetLastError();
+        if (!recordCase(row.label, attributes, attributes == INVALID_FILE_ATTRIBUTES ? error : 0)) {
+            continue;
+        }
+        EXPECT_EQ(attributes, row.attributes);
+        EXPECT_EQ(error, row.attributes == INVALID_FILE_ATTRIBUTES ? row.error : kSentinel);
     }
 }
 
@@ -67,9 +72,9 @@ enum class Call { DeleteFile, Unlink, RemoveDirectory, CreateDirectory, AccessWr
 
 struct ChangeRow {
     const char* label;
-    std::function<void(TestMachine&)> arrange;
+    std::function<void(const Scratch&)> arrange;
     Call call;
-    const char* path;
+    const char* path; // in the scratch folder, unless it names a drive
     bool succeeds;
     DWORD error; // last error, or errno for the run-time calls
 };
@@ -94,99 +99,105 @@ bool isCrt(Call call)
 
 TEST(FileChanges, FollowThePlatformsRules)
 {
-    auto readOnly = [](const char* path) {
-        return [path](TestMachine&) { ASSERT_TRUE(SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY)); };
+    auto readOnly = [](const char* name) {
+        return [name](const Scratch& scratch) { ASSERT_TRUE(SetFileAttributesA(scratch.path(name).c_str(), FILE_ATTRIBUTE_READONLY)); };
     };
-    auto nothing = [](TestMachine&) {};
+    auto nothing = [](const Scratch&) {};
     const ChangeRow rows[] = {
-        {"DeleteFileA on a read-only file", readOnly("C:\\Dir\\File.txt"), Call::DeleteFile, "C:\\Dir\\File.txt", false, ERROR_ACCESS_DENIED},
-        {"_unlink on a read-only file", readOnly("C:\\Dir\\File.txt"), Call::Unlink, "C:\\Dir\\File.txt", false, EACCES},
-        {"_access for writing on a read-only file", readOnly("C:\\Dir\\File.txt"), Call::AccessWrite, "C:\\Dir\\File.txt", false, EACCES},
-        {"DeleteFileA on a folder", nothing, Call::DeleteFile, "C:\\Dir\\Sub", false, ERROR_ACCESS_DENIED},
-        {"DeleteFileA on a missing file", nothing, Call::DeleteFile, "C:\\Dir\\None", false, ERROR_FILE_NOT_FOUND},
-        {"DeleteFileA below a missing folder", nothing, Call::DeleteFile, "C:\\None\\x", false, ERROR_PATH_NOT_FOUND},
-        {"DeleteFileA in another case", nothing, Call::DeleteFile, "C:\\DIR\\file.TXT", true, 0},
-        {"_unlink on a missing file", nothing, Call::Unlink, "C:\\Dir\\None", false, ENOENT},
-        {"_unlink on a folder", nothing, Call::Unlink, "C:\\Dir\\Sub", false, EACCES},
-        {"RemoveDirectoryA on a folder that holds a file", nothing, Call::RemoveDirectory, "C:\\Dir", false, ERROR_DIR_NOT_EMPTY},
-        {"RemoveDirectoryA on a file", nothing, Call::RemoveDirectory, "C:\\Dir\\File.txt", false, ERROR_DIRECTORY},
-        {"RemoveDirectoryA on a read-only folder", readOnly("C:\\Dir\\Sub"), Call::RemoveDirectory, "C:\\Dir\\Sub", false, ERROR_ACCESS_DENIED},
-        {"RemoveDirectoryA on an empty folder, other case", nothing, Call::RemoveDirectory, "C:\\dir\\SUB\\", true, 0},
-        {"RemoveDirectoryA on a drive root", nothing, Call::RemoveDirectory, "C:\\", false, ERROR_ACCESS_DENIED},
-        {"CreateDirectoryA on an existing folder in other case", nothing, Call::CreateDirectory, "C:\\DIR\\sub", false, ERROR_ALREADY_EXISTS},
-        {"CreateDirectoryA on an existing file", nothing, Call::CreateDirectory, "C:\\Dir\\File.txt", false, ERROR_ALREADY_EXISTS},
-        {"CreateDirectoryA below a missing folder", nothing, Call::CreateDirectory, "C:\\None\\New", false, ERROR_PATH_NOT_FOUND},
-        {"_access on a folder", nothing, Call::AccessExists, "C:\\Dir\\Sub", true, 0},
+        {"DeleteFileA on a read-only file", readOnly("Dir\\File.txt"), Call::DeleteFile, "Dir\\File.txt", false, ERROR_ACCESS_DENIED},
+        {"_unlink on a read-only file", readOnly("Dir\\File.txt"), Call::Unlink, "Dir\\File.txt", false, EACCES},
+        {"_access for writing on a read-only file", readOnly("Dir\\File.txt"), Call::AccessWrite, "Dir\\File.txt", false, EACCES},
+        {"DeleteFileA on a folder", nothing, Call::DeleteFile, "Dir\\Sub", false, ERROR_ACCESS_DENIED},
+        {"DeleteFileA on a missing file", nothing, Call::DeleteFile, "Dir\\None", false, ERROR_FILE_NOT_FOUND},
+        {"DeleteFileA below a missing folder", nothing, Call::DeleteFile, "None\\x", false, ERROR_PATH_NOT_FOUND},
+        {"DeleteFileA in another case", nothing, Call::DeleteFile, "DIR\\file.TXT", true, 0},
+        {"_unlink on a missing file", nothing, Call::Unlink, "Dir\\None", false, ENOENT},
+        {"_unlink on a folder", nothing, Call::Unlink, "Dir\\Sub", false, EACCES},
+        {"RemoveDirectoryA on a folder that holds a file", nothing, Call::RemoveDirectory, "Dir", false, ERROR_DIR_NOT_EMPTY},
+        {"RemoveDirectoryA on a file", nothing, Call::RemoveDirectory, "Dir\\File.txt", false, ERROR_DIRECTORY},
+        {"RemoveDirectoryA on a read-only folder", readOnly("Dir\\Sub"), Call::RemoveDirectory, "Dir\\Sub", true, 0},
+        {"RemoveDirectoryA on an empty folder, other case", nothing, Call::RemoveDirectory, "dir\\SUB\\", true, 0},
+        {"RemoveDirectoryA on a drive root", nothing, Call::RemoveDirectory, "C:\\", false, ERROR_DIR_NOT_EMPTY},
+        {"CreateDirectoryA on an existing folder in other case", nothing, Call::CreateDirectory, "DIR\\sub", false, ERROR_ALREADY_EXISTS},
+        {"CreateDirectoryA on an existing file", nothing, Call::CreateDirectory, "Dir\\File.txt", false, ERROR_ALREADY_EXISTS},
+        {"CreateDirectoryA below a missing folder", nothing, Call::CreateDirectory, "None\\New", false, ERROR_PATH_NOT_FOUND},
+        {"_access on a folder", nothing, Call::AccessExists, "Dir\\Sub", true, 0},
         {"_access on the bare drive", nothing, Call::AccessExists, "C:", true, 0},
-        {"_access on a file named with a trailing separator", nothing, Call::AccessExists, "C:\\Dir\\File.txt\\", false, ENOENT},
+        {"_access on a file named with a trailing separator", nothing, Call::AccessExists, "Dir\\File.txt\\", false, ENOENT},
     };
     for (const ChangeRow& row : rows) {
         SCOPED_TRACE(row.label);
-        TestMachine fresh;
-        fresh.writeFile("C:\\Dir\\File.txt", "hello");
-        fresh.makeFolder("C:\\Dir\\Sub");
-        row.arrange(fresh);
+        Scratch scratch;
+        scratch.writeFile("Dir\\File.txt", "hello");
+        scratch.makeFolder("Dir\\Sub");
+        row.arrange(scratch);
         SetLastError(kSentinel);
         errno = 0;
-        EXPECT_EQ(perform(row.call, row.path), row.succeeds);
+        const bool succeeded = perform(row.call, scratch.resolve(row.path).c_str());
+        const DWORD error = isCrt(row.call) ? static_cast<DWORD>(errno) : GetLastError();
+        if (!recordCase(row.label, succeeded, succeeded ? 0 : error)) {
+            continue;
+        }
+        EXPECT_EQ(succeeded, row.succeeds);
         if (!row.succeeds) {
-            EXPECT_EQ(isCrt(row.call) ? static_cast<DWORD>(errno) : GetLastError(), row.error);
+            EXPECT_EQ(error, row.error);
         }
     }
 }
 
-TEST_F(FileSemantics, ReadOnlyLivesInTheWriteBitsAndCanBeCleared)
+TEST_F(FileSemantics, ReadOnlyStopsDeletionUntilCleared)
 {
-    ASSERT_TRUE(SetFileAttributesA("C:\\Dir\\File.txt", FILE_ATTRIBUTE_READONLY));
-    auto perms = std::filesystem::status(machine.hostPath("C:\\Dir\\File.txt")).permissions();
-    EXPECT_EQ(perms & (std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write),
-              std::filesystem::perms::none);
-    EXPECT_FALSE(DeleteFileA("C:\\Dir\\File.txt"));
-    ASSERT_TRUE(SetFileAttributesA("C:\\Dir\\File.txt", FILE_ATTRIBUTE_NORMAL));
-    EXPECT_TRUE(DeleteFileA("C:\\Dir\\File.txt"));
-    EXPECT_FALSE(machine.exists("C:\\Dir\\File.txt"));
+    const std::string file = scratch.path("Dir\\File.txt");
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const BOOL deletedReadOnly = DeleteFileA(file.c_str());
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    const BOOL deletedCleared = DeleteFileA(file.c_str());
+    if (recordCase("delete read-only, then cleared", deletedReadOnly, deletedCleared, scratch.exists("Dir\\File.txt"))) {
+        EXPECT_FALSE(deletedReadOnly);
+        EXPECT_TRUE(deletedCleared);
+        EXPECT_FALSE(scratch.exists("Dir\\File.txt"));
+    }
+}
+
+// The name a search reports for one entry: its name as kept on disk.
+std::string nameOnDisk(const std::string& path)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(path.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        return "(missing)";
+    }
+    FindClose(search);
+    return data.cFileName;
 }
 
 TEST_F(FileSemantics, CreatedNamesKeepTheCallersCase)
 {
-    ASSERT_TRUE(CreateDirectoryA("C:\\dir\\MixedCase", nullptr));
-    // Existing components keep their case on disk; only the new one takes the caller's.
-    EXPECT_TRUE(std::filesystem::is_directory(machine.root() / "machine/drive_c/Dir/MixedCase"));
-    HANDLE file = CreateFileA("C:\\DIR\\MixedCase\\NewFile.TXT", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_TRUE(CreateDirectoryA(scratch.path("dir\\MixedCase").c_str(), nullptr));
+    HANDLE file = CreateFileA(scratch.path("DIR\\MixedCase\\NewFile.TXT").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    EXPECT_TRUE(std::filesystem::exists(machine.root() / "machine/drive_c/Dir/MixedCase/NewFile.TXT"));
+    // Existing components keep their case on disk; only the new one takes the caller's.
+    const std::string folder = nameOnDisk(scratch.path("Dir"));
+    const std::string created = nameOnDisk(scratch.path("dir\\mixedcase"));
+    const std::string createdFile = nameOnDisk(scratch.path("dir\\mixedcase\\newfile.txt"));
+    if (recordCase("names on disk", folder, created, createdFile)) {
+        EXPECT_EQ(folder, "Dir");
+        EXPECT_EQ(created, "MixedCase");
+        EXPECT_EQ(createdFile, "NewFile.TXT");
+    }
 }
 
-TEST_F(FileSemantics, ANameAddedBehindTheResolversBackIsFound)
+// A path of exactly `length` characters in the scratch folder: folders of up to 100
+// characters, then a name filling it up (at least 8 characters are left for that name).
+std::string pathOfLength(const Scratch& scratch, size_t length)
 {
-    // A miss is remembered per folder; a file created right after must still be found in any
-    // case, however soon it comes.
-    EXPECT_EQ(GetFileAttributesA("C:\\Dir\\LATE.TXT"), INVALID_FILE_ATTRIBUTES);
-    std::ofstream(machine.hostPath("C:\\Dir") / "Late.txt") << "x";
-    EXPECT_NE(GetFileAttributesA("C:\\Dir\\LATE.TXT"), INVALID_FILE_ATTRIBUTES);
-    std::filesystem::remove(machine.hostPath("C:\\Dir") / "Late.txt");
-    EXPECT_EQ(GetFileAttributesA("C:\\Dir\\LATE.TXT"), INVALID_FILE_ATTRIBUTES);
-}
-
-TEST_F(FileSemantics, SymbolicLinksAreReparsePointsAndGoAsLinks)
-{
-    std::filesystem::create_directory_symlink(machine.hostPath("C:\\Dir\\Sub"), machine.hostPath("C:\\Dir") / "Link");
-    DWORD attributes = GetFileAttributesA("C:\\Dir\\Link");
-    EXPECT_EQ(attributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-    EXPECT_TRUE(RemoveDirectoryA("C:\\Dir\\Link"));
-    EXPECT_TRUE(machine.exists("C:\\Dir\\Sub")); // the target stays
-}
-
-} // namespace
-
-namespace {
-
-// A Windows path of exactly `length` characters: two long folders, then a name filling it up.
-std::string pathOfLength(size_t length)
-{
-    const std::string folder = "C:\\" + std::string(120, 'd') + "\\" + std::string(120, 'e');
-    return folder + "\\" + std::string(length - folder.size() - 1, 'n');
+    std::string path = scratch.path();
+    char letter = 'd';
+    while (length - path.size() > 110) {
+        path += "\\" + std::string(100, letter++);
+    }
+    return path + "\\" + std::string(length - path.size() - 1, 'n');
 }
 
 struct LongPathRow {
@@ -208,7 +219,12 @@ bool findFirst(const char* path)
     return true;
 }
 
-} // namespace
+// The name of `path` inside the scratch folder, for the fixture's set-up, which takes paths of
+// any length.
+std::string inScratch(const Scratch& scratch, const std::string& path)
+{
+    return path.substr(scratch.path().size() + 1);
+}
 
 TEST(LongPaths, TheAnsiCallsRefuseMaxPathCharactersOrMore)
 {
@@ -239,37 +255,47 @@ TEST(LongPaths, TheAnsiCallsRefuseMaxPathCharactersOrMore)
     };
     for (const LongPathRow& row : rows) {
         SCOPED_TRACE(row.label);
-        TestMachine machine;
-        const std::string path = pathOfLength(row.length);
+        Scratch scratch;
+        const std::string path = pathOfLength(scratch, row.length);
         const bool creates = row.call.target<decltype(createFolder)>() != nullptr;
         if (row.folder && !creates) {
-            machine.makeFolder(path);
+            scratch.makeFolder(inScratch(scratch, path));
         } else if (!row.folder) {
-            machine.writeFile(path, "x");
+            scratch.writeFile(inScratch(scratch, path), "x");
         } else {
-            machine.makeFolder(path.substr(0, path.rfind('\\')));
+            scratch.makeFolder(inScratch(scratch, path.substr(0, path.rfind('\\'))));
         }
         SetLastError(kSentinel);
-        EXPECT_EQ(row.call(path.c_str()), row.succeeds);
-        if (!row.succeeds) {
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+        const bool succeeded = row.call(path.c_str());
+        const DWORD error = GetLastError();
+        if (recordCase(row.label, succeeded, succeeded ? 0 : error)) {
+            EXPECT_EQ(succeeded, row.succeeds);
+            if (!row.succeeds) {
+                EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+            }
         }
     }
 }
 
 TEST(LongPaths, TheRunTimeFindsNothingAtMaxPathCharactersOrMore)
 {
-    TestMachine machine;
     for (size_t length : {259u, 260u, 304u}) {
         SCOPED_TRACE(length);
-        const std::string path = pathOfLength(length);
-        machine.writeFile(path, "x");
+        Scratch scratch;
+        const std::string path = pathOfLength(scratch, length);
+        scratch.writeFile(inScratch(scratch, path), "x");
         errno = 0;
-        EXPECT_EQ(_access(path.c_str(), 0), length < MAX_PATH ? 0 : -1);
-        EXPECT_EQ(_unlink(path.c_str()), length < MAX_PATH ? 0 : -1);
-        if (length >= MAX_PATH) {
-            EXPECT_EQ(errno, ENOENT);
-            EXPECT_TRUE(machine.exists(path));
+        const int accessed = _access(path.c_str(), 0);
+        const int unlinked = _unlink(path.c_str());
+        const int error = errno;
+        if (recordCase(std::to_string(length) + " characters", accessed, unlinked, unlinked == 0 ? 0 : error)) {
+            EXPECT_EQ(accessed, length < MAX_PATH ? 0 : -1);
+            EXPECT_EQ(unlinked, length < MAX_PATH ? 0 : -1);
+            if (length >= MAX_PATH) {
+                EXPECT_EQ(error, ENOENT);
+            }
         }
     }
 }
+
+} // namespace

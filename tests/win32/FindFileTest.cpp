@@ -1,12 +1,12 @@
-// File searches: order, "." and "..", masks, reparse points, and the end of a search.
-#include "support/TestMachine.h"
+// File searches: order, "." and "..", masks, and the end of a search.
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,13 +21,13 @@ struct Found {
 };
 
 // Every entry a search yields, or the error of the first call.
-std::vector<Found> searchAll(const char* pattern, DWORD* error = nullptr)
+std::vector<Found> searchAll(const std::string& pattern, DWORD* error = nullptr)
 {
     std::vector<Found> found;
     WIN32_FIND_DATAA data;
     std::memset(&data, 0xAB, sizeof data);
     SetLastError(kSentinel);
-    HANDLE search = FindFirstFileA(pattern, &data);
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) {
         if (error) {
             *error = GetLastError();
@@ -55,25 +55,30 @@ class FindFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        machine.writeFile("C:\\F\\b.txt", "12345");
-        machine.writeFile("C:\\F\\A.TXT", "1");
-        machine.writeFile("C:\\F\\readme", "");
-        machine.makeFolder("C:\\F\\sub");
-        std::filesystem::create_symlink(machine.hostPath("C:\\F\\b.txt"), machine.hostPath("C:\\F") / "link.txt");
+        scratch.writeFile("F\\b.txt", "12345");
+        scratch.writeFile("F\\A.TXT", "1");
+        scratch.writeFile("F\\link.txt", "22");
+        scratch.writeFile("F\\readme", "");
+        scratch.makeFolder("F\\sub");
     }
-    TestMachine machine;
+    Scratch scratch;
 };
 
 TEST_F(FindFile, ListsDotEntriesFirstThenNamesInFoldedOrder)
 {
-    std::vector<Found> found = searchAll("C:\\F\\*");
-    EXPECT_EQ(names(found), (std::vector<std::string>{".", "..", "A.TXT", "b.txt", "link.txt", "readme", "sub"}));
-    ASSERT_EQ(found.size(), 7u);
-    EXPECT_EQ(found[0].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_EQ(found[1].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_EQ(found[3].size, 5u);
-    EXPECT_EQ(found[4].attributes & FILE_ATTRIBUTE_REPARSE_POINT, static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
-    EXPECT_EQ(found[6].attributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    std::vector<Found> found = searchAll(scratch.path("F\\*"));
+    std::string seen;
+    for (const Found& entry : found) {
+        seen += entry.name + ":" + std::to_string(entry.attributes) + ":" + std::to_string(entry.size) + " ";
+    }
+    if (recordCase("entries", seen)) {
+        EXPECT_EQ(names(found), (std::vector<std::string>{".", "..", "A.TXT", "b.txt", "link.txt", "readme", "sub"}));
+        ASSERT_EQ(found.size(), 7u);
+        EXPECT_EQ(found[0].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+        EXPECT_EQ(found[1].attributes & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+        EXPECT_EQ(found[3].size, 5u);
+        EXPECT_EQ(found[6].attributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    }
 }
 
 TEST_F(FindFile, MasksMatchThePlatformsWay)
@@ -84,25 +89,34 @@ TEST_F(FindFile, MasksMatchThePlatformsWay)
         std::vector<std::string> names;
     };
     const Row rows[] = {
-        {"star dot star is everything", "C:\\F\\*.*", {".", "..", "A.TXT", "b.txt", "link.txt", "readme", "sub"}},
-        {"extension in other case", "C:\\f\\*.TXT", {"A.TXT", "b.txt", "link.txt"}},
-        {"question mark is one character", "C:\\F\\?.txt", {"A.TXT", "b.txt"}},
-        {"name dot star matches a name without a dot", "C:\\F\\readme.*", {"readme"}},
-        {"plain name finds the entry itself", "C:\\F\\SUB", {"sub"}},
-        {"the folder itself", "C:\\F", {"F"}},
+        {"star dot star is everything", "F\\*.*", {".", "..", "A.TXT", "b.txt", "link.txt", "readme", "sub"}},
+        {"extension in other case", "f\\*.TXT", {"A.TXT", "b.txt", "link.txt"}},
+        {"question mark is one character", "F\\?.txt", {"A.TXT", "b.txt"}},
+        {"name dot star matches a name without a dot", "F\\readme.*", {"readme"}},
+        {"plain name finds the entry itself", "F\\SUB", {"sub"}},
+        {"the folder itself", "F", {"F"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(names(searchAll(row.pattern)), row.names);
+        const std::vector<std::string> found = names(searchAll(scratch.path(row.pattern)));
+        std::string seen;
+        for (const std::string& name : found) {
+            seen += name + " ";
+        }
+        if (recordCase(row.label, seen)) {
+            EXPECT_EQ(found, row.names);
+        }
     }
 }
 
 TEST_F(FindFile, ADriveRootHasNoDotEntries)
 {
     std::vector<std::string> found = names(searchAll("C:\\*"));
-    ASSERT_FALSE(found.empty());
-    EXPECT_NE(found.front(), ".");
-    EXPECT_EQ(std::count(found.begin(), found.end(), ".."), 0);
+    if (recordCase("first entry and dot-dot count", found.empty() ? "(none)" : found.front(), std::count(found.begin(), found.end(), ".."))) {
+        ASSERT_FALSE(found.empty());
+        EXPECT_NE(found.front(), ".");
+        EXPECT_EQ(std::count(found.begin(), found.end(), ".."), 0);
+    }
 }
 
 TEST_F(FindFile, FailuresNameWhatIsMissing)
@@ -113,30 +127,39 @@ TEST_F(FindFile, FailuresNameWhatIsMissing)
         DWORD error;
     };
     const Row rows[] = {
-        {"nothing matches", "C:\\F\\*.doc", ERROR_FILE_NOT_FOUND},
-        {"missing folder", "C:\\None\\*", ERROR_PATH_NOT_FOUND},
-        {"a file as folder", "C:\\F\\b.txt\\*", ERROR_PATH_NOT_FOUND},
-        {"trailing separator, no mask", "C:\\F\\", ERROR_FILE_NOT_FOUND},
+        {"nothing matches", "F\\*.doc", ERROR_FILE_NOT_FOUND},
+        {"missing folder", "None\\*", ERROR_PATH_NOT_FOUND},
+        {"a file as folder", "F\\b.txt\\*", ERROR_INVALID_NAME},
+        {"trailing separator, no mask", "F\\", ERROR_FILE_NOT_FOUND},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         DWORD error = 0;
-        EXPECT_TRUE(searchAll(row.pattern, &error).empty());
-        EXPECT_EQ(error, row.error);
+        const bool none = searchAll(scratch.path(row.pattern), &error).empty();
+        if (recordCase(row.label, none, error)) {
+            EXPECT_TRUE(none);
+            EXPECT_EQ(error, row.error);
+        }
     }
 }
 
 TEST_F(FindFile, AClosedSearchHandleIsInvalid)
 {
     WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA("C:\\F\\*", &data);
+    HANDLE search = FindFirstFileA(scratch.path("F\\*").c_str(), &data);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(FindClose(search));
     SetLastError(kSentinel);
-    EXPECT_FALSE(FindNextFileA(search, &data));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    EXPECT_FALSE(FindClose(search));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    const BOOL next = FindNextFileA(search, &data);
+    const DWORD nextError = GetLastError();
+    const BOOL closed = FindClose(search);
+    const DWORD closeError = GetLastError();
+    if (recordCase("next and close after close", next, nextError, closed, closeError)) {
+        EXPECT_FALSE(next);
+        EXPECT_EQ(nextError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(closeError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // CreateFileA dispositions, reading, writing, seeking and sizes through raw handles.
-#include "support/TestMachine.h"
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
@@ -41,87 +42,126 @@ TEST(RawFile, DispositionsAndAccessFollowThePlatform)
     };
     for (const DispositionRow& row : rows) {
         SCOPED_TRACE(row.label);
-        TestMachine machine;
+        Scratch scratch;
+        const std::string path = scratch.path("f.txt");
         if (row.fileExists) {
-            machine.writeFile("C:\\f.txt", "old");
+            scratch.writeFile("f.txt", "old");
             if (row.readOnly) {
-                ASSERT_TRUE(SetFileAttributesA("C:\\f.txt", FILE_ATTRIBUTE_READONLY));
+                ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
             }
         }
         SetLastError(kSentinel);
-        HANDLE file = CreateFileA("C:\\f.txt", row.access, 0, nullptr, row.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_EQ(file != INVALID_HANDLE_VALUE, row.opens);
-        EXPECT_EQ(GetLastError(), row.lastError);
+        HANDLE file = CreateFileA(path.c_str(), row.access, 0, nullptr, row.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = GetLastError();
         if (file != INVALID_HANDLE_VALUE) {
             EXPECT_TRUE(CloseHandle(file));
         }
+        const bool exists = scratch.exists("f.txt");
+        const std::string content = exists ? scratch.readFile("f.txt") : "(none)";
+        if (!recordCase(row.label, file != INVALID_HANDLE_VALUE, error, content)) {
+            continue;
+        }
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, row.opens);
+        EXPECT_EQ(error, row.lastError);
+        EXPECT_EQ(exists, row.contentAfter != nullptr);
         if (row.contentAfter) {
-            EXPECT_EQ(machine.readFile("C:\\f.txt"), row.contentAfter);
-        } else {
-            EXPECT_FALSE(machine.exists("C:\\f.txt"));
+            EXPECT_EQ(content, row.contentAfter);
         }
     }
 }
 
 TEST(RawFile, OpeningAFolderIsDenied)
 {
-    TestMachine machine;
+    Scratch scratch;
     SetLastError(kSentinel);
-    EXPECT_EQ(CreateFileA("C:\\Windows", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    HANDLE folder = CreateFileA(scratch.path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD error = GetLastError();
+    if (recordCase("folder", folder != INVALID_HANDLE_VALUE, error)) {
+        EXPECT_EQ(folder, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
 }
 
 TEST(RawFile, ReadsWritesSeeksAndSizes)
 {
-    TestMachine machine;
-    HANDLE file = CreateFileA("C:\\data.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    Scratch scratch;
+    HANDLE file = CreateFileA(scratch.path("data.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = kSentinel;
     ASSERT_TRUE(WriteFile(file, "abcdef", 6, &written, nullptr));
     EXPECT_EQ(written, 6u);
     DWORD high = kSentinel;
-    EXPECT_EQ(GetFileSize(file, &high), 6u);
-    EXPECT_EQ(high, 0u);
-    EXPECT_EQ(SetFilePointer(file, -4, nullptr, FILE_END), 2u);
+    const DWORD size = GetFileSize(file, &high);
+    if (recordCase("size", size, high)) {
+        EXPECT_EQ(size, 6u);
+        EXPECT_EQ(high, 0u);
+    }
+    const DWORD fromEnd = SetFilePointer(file, -4, nullptr, FILE_END);
+    if (recordCase("seek from the end", fromEnd)) {
+        EXPECT_EQ(fromEnd, 2u);
+    }
     char buffer[8] = {};
     DWORD read = kSentinel;
     ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
-    EXPECT_EQ(std::string(buffer, read), "cdef");
+    if (recordCase("read to the end", std::string(buffer, read))) {
+        EXPECT_EQ(std::string(buffer, read), "cdef");
+    }
     // At the end a read succeeds with nothing.
-    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
-    EXPECT_EQ(read, 0u);
+    const BOOL atEnd = ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+    if (recordCase("read at the end", atEnd, read)) {
+        EXPECT_TRUE(atEnd);
+        EXPECT_EQ(read, 0u);
+    }
     SetLastError(kSentinel);
-    EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
-    EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 6u); // unchanged by the failed seek
+    const DWORD negative = SetFilePointer(file, -1, nullptr, FILE_BEGIN);
+    const DWORD negativeError = GetLastError();
+    const DWORD after = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+    if (recordCase("seek before the start", negative, negativeError, after)) {
+        EXPECT_EQ(negative, INVALID_SET_FILE_POINTER);
+        EXPECT_EQ(negativeError, static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+        EXPECT_EQ(after, 6u); // unchanged by the failed seek
+    }
     EXPECT_TRUE(CloseHandle(file));
     SetLastError(kSentinel);
-    EXPECT_FALSE(CloseHandle(file));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    const BOOL closedAgain = CloseHandle(file);
+    const DWORD closeError = GetLastError();
+    if (recordCase("closing a closed handle", closedAgain, closeError)) {
+        EXPECT_FALSE(closedAgain);
+        EXPECT_EQ(closeError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
 }
 
 TEST(RawFile, AHandleOpenedForReadingCannotWrite)
 {
-    TestMachine machine;
-    machine.writeFile("C:\\r.txt", "x");
-    HANDLE file = CreateFileA("C:\\r.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    Scratch scratch;
+    scratch.writeFile("r.txt", "x");
+    HANDLE file = CreateFileA(scratch.path("r.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = kSentinel;
     SetLastError(kSentinel);
-    EXPECT_FALSE(WriteFile(file, "y", 1, &written, nullptr));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(written, 0u);
+    const BOOL wrote = WriteFile(file, "y", 1, &written, nullptr);
+    const DWORD error = GetLastError();
     CloseHandle(file);
-    EXPECT_EQ(machine.readFile("C:\\r.txt"), "x");
+    const std::string content = scratch.readFile("r.txt");
+    if (recordCase("write", wrote, error, written, content)) {
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(content, "x");
+    }
 }
 
 TEST(RawFile, CreationAttributesAreKept)
 {
-    TestMachine machine;
-    HANDLE file = CreateFileA("C:\\h.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, nullptr);
+    Scratch scratch;
+    const std::string path = scratch.path("h.txt");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    EXPECT_EQ(GetFileAttributesA("C:\\h.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (recordCase("hidden and system", attributes)) {
+        EXPECT_EQ(attributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    }
 }
 
 } // namespace

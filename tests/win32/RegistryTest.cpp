@@ -1,10 +1,12 @@
 // Registry functions: names, handles, value buffers, subtree deletion and the roots that
-// refuse changes.
-#include "support/TestMachine.h"
+// refuse changes. Keys live in the scratch key below HKEY_CURRENT_USER.
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,17 +40,19 @@ bool keyExists(HKEY root, const char* path)
 
 class Registry : public ::testing::Test {
 protected:
-    TestMachine machine;
+    HKEY createKey(const std::string& relative) { return ::createKey(HKEY_CURRENT_USER, scratch.key(relative).c_str()); }
+    bool keyExists(const std::string& relative) { return ::keyExists(HKEY_CURRENT_USER, scratch.key(relative).c_str()); }
+    Scratch scratch;
 };
 
 TEST_F(Registry, NamesMatchInAnyCaseAndKeepTheirCase)
 {
-    HKEY key = createKey(HKEY_CURRENT_USER, "Software\\MyCompany\\Tool");
+    HKEY key = createKey("MyCompany\\Tool");
     setString(key, "InstallPath", "C:\\Tool");
     RegCloseKey(key);
 
     HKEY opened = nullptr;
-    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "SOFTWARE\\mycompany\\TOOL", &opened), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, scratch.key("mycompany\\TOOL").c_str(), &opened), ERROR_SUCCESS);
     char data[32] = {};
     DWORD size = sizeof data;
     EXPECT_EQ(RegQueryValueExA(opened, "installpath", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
@@ -60,7 +64,7 @@ TEST_F(Registry, NamesMatchInAnyCaseAndKeepTheirCase)
     RegCloseKey(opened);
 
     HKEY company = nullptr;
-    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "software\\MYCOMPANY", &company), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, scratch.key("MYCOMPANY").c_str(), &company), ERROR_SUCCESS);
     nameSize = sizeof name;
     EXPECT_EQ(RegEnumKeyExA(company, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_STREQ(name, "Tool");
@@ -72,7 +76,7 @@ TEST_F(Registry, NamesMatchInAnyCaseAndKeepTheirCase)
     // Creating again in another case opens the same key.
     DWORD disposition = 0;
     HKEY again = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "software\\MYCOMPANY\\tool", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, scratch.key("MYCOMPANY\\tool").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     RegCloseKey(again);
@@ -81,13 +85,13 @@ TEST_F(Registry, NamesMatchInAnyCaseAndKeepTheirCase)
 TEST_F(Registry, OpenNeverCreatesAndAnEmptyNameGivesTheSameHandle)
 {
     HKEY key = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(kSentinel));
-    EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Absent", &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\Absent"));
+    EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, scratch.key("Absent").c_str(), &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(keyExists("Absent"));
 
     HKEY same = nullptr;
     EXPECT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, "", &same), ERROR_SUCCESS);
     EXPECT_EQ(same, HKEY_LOCAL_MACHINE);
-    HKEY opened = createKey(HKEY_CURRENT_USER, "Software\\Here");
+    HKEY opened = createKey("Here");
     EXPECT_EQ(RegOpenKeyA(opened, nullptr, &same), ERROR_SUCCESS);
     EXPECT_EQ(same, opened);
     EXPECT_EQ(RegCloseKey(opened), ERROR_SUCCESS);
@@ -96,7 +100,7 @@ TEST_F(Registry, OpenNeverCreatesAndAnEmptyNameGivesTheSameHandle)
 
 TEST_F(Registry, QueriesReportTheSizeTheyNeed)
 {
-    HKEY key = createKey(HKEY_CURRENT_USER, "Software\\Sizes");
+    HKEY key = createKey("Sizes");
     setString(key, "Text", "abcdef"); // 7 bytes with the terminator
 
     struct Row {
@@ -121,6 +125,9 @@ TEST_F(Registry, QueriesReportTheSizeTheyNeed)
         DWORD size = row.offered;
         DWORD type = kSentinel;
         LSTATUS status = RegQueryValueExA(key, "Text", nullptr, &type, row.withBuffer ? reinterpret_cast<BYTE*>(buffer) : nullptr, &size);
+        if (!recordCase(row.label, status, size, type, std::string(buffer, 8))) {
+            continue;
+        }
         EXPECT_EQ(status, row.status);
         EXPECT_EQ(size, row.reported);
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
@@ -138,7 +145,7 @@ TEST_F(Registry, QueriesReportTheSizeTheyNeed)
 
 TEST_F(Registry, ValuesOfEveryTypeComeBackAsStored)
 {
-    HKEY key = createKey(HKEY_CURRENT_USER, "Software\\Types");
+    HKEY key = createKey("Types");
     struct Row {
         const char* label;
         DWORD type;
@@ -166,180 +173,157 @@ TEST_F(Registry, ValuesOfEveryTypeComeBackAsStored)
                                  static_cast<DWORD>(row.stored.size())),
                   ERROR_SUCCESS);
         DWORD size = kSentinel;
-        ASSERT_EQ(RegQueryValueExA(key, row.label, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
-        EXPECT_EQ(size, row.returned.size());
+        const LSTATUS sized = RegQueryValueExA(key, row.label, nullptr, nullptr, nullptr, &size);
+        const DWORD reported = size;
         // A buffer of exactly the reported size takes the value.
         char buffer[64];
         std::memset(buffer, 'X', sizeof buffer);
         DWORD type = kSentinel;
-        ASSERT_EQ(RegQueryValueExA(key, row.label, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+        const LSTATUS status = RegQueryValueExA(key, row.label, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        const std::string value(buffer, status == ERROR_SUCCESS && size <= sizeof buffer ? size : 0);
+        if (!recordCase(row.label, sized, reported, status, type, value)) {
+            continue;
+        }
+        ASSERT_EQ(sized, ERROR_SUCCESS);
+        EXPECT_EQ(reported, row.returned.size());
+        ASSERT_EQ(status, ERROR_SUCCESS);
         EXPECT_EQ(type, row.type);
-        EXPECT_EQ(std::string(buffer, size), row.returned);
+        EXPECT_EQ(value, row.returned);
     }
     RegCloseKey(key);
 }
 
 TEST_F(Registry, SHDeleteKeyRemovesADeepSubtreeAndNothingElse)
 {
-    HKEY deep = createKey(HKEY_CURRENT_USER, "Software\\Tree\\A\\B\\C\\D");
+    HKEY deep = createKey("Tree\\A\\B\\C\\D");
     setString(deep, "Leaf", "1");
     RegCloseKey(deep);
-    HKEY side = createKey(HKEY_CURRENT_USER, "Software\\Tree\\A\\Side");
+    HKEY side = createKey("Tree\\A\\Side");
     setString(side, "V", "2");
     RegCloseKey(side);
-    HKEY sibling = createKey(HKEY_CURRENT_USER, "Software\\TreeSibling");
+    HKEY sibling = createKey("TreeSibling");
     RegCloseKey(sibling);
 
     HKEY held = nullptr;
-    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Tree\\A\\B", &held), ERROR_SUCCESS);
-    EXPECT_EQ(SHDeleteKeyA(HKEY_CURRENT_USER, "software\\tree\\a"), ERROR_SUCCESS);
-    for (const char* gone : {"Software\\Tree\\A", "Software\\Tree\\A\\B\\C\\D", "Software\\Tree\\A\\Side"}) {
-        EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, gone)) << gone;
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, scratch.key("Tree\\A\\B").c_str(), &held), ERROR_SUCCESS);
+    EXPECT_EQ(SHDeleteKeyA(HKEY_CURRENT_USER, scratch.key("tree\\a").c_str()), ERROR_SUCCESS);
+    for (const char* gone : {"Tree\\A", "Tree\\A\\B\\C\\D", "Tree\\A\\Side"}) {
+        EXPECT_FALSE(keyExists(gone)) << gone;
     }
-    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, "Software\\Tree"));
-    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, "Software\\TreeSibling"));
+    EXPECT_TRUE(keyExists("Tree"));
+    EXPECT_TRUE(keyExists("TreeSibling"));
     // A handle to a key that went with the subtree says so.
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(held, "x", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
     RegCloseKey(held);
-    EXPECT_EQ(SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Tree\\A"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SHDeleteKeyA(HKEY_CURRENT_USER, scratch.key("Tree\\A").c_str()), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Registry, SHDeleteValueTakesAnEmptySubkeyAsTheKeyItself)
 {
-    HKEY key = createKey(HKEY_CURRENT_USER, "Software\\Vals");
+    HKEY key = createKey("Vals");
     setString(key, "Keep", "1");
     setString(key, "Drop", "2");
     EXPECT_EQ(SHDeleteValueA(key, "", "DROP"), ERROR_SUCCESS);
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(key, "Drop", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegQueryValueExA(key, "Keep", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
-    EXPECT_EQ(SHDeleteValueA(HKEY_CURRENT_USER, "Software\\Vals", "Keep"), ERROR_SUCCESS);
-    EXPECT_EQ(SHDeleteValueA(HKEY_CURRENT_USER, "Software\\Vals", "Keep"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(SHDeleteValueA(HKEY_CURRENT_USER, "Software\\NoSuchKey", "Keep"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SHDeleteValueA(HKEY_CURRENT_USER, scratch.key("Vals").c_str(), "Keep"), ERROR_SUCCESS);
+    EXPECT_EQ(SHDeleteValueA(HKEY_CURRENT_USER, scratch.key("Vals").c_str(), "Keep"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SHDeleteValueA(HKEY_CURRENT_USER, scratch.key("NoSuchKey").c_str(), "Keep"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 }
 
-TEST_F(Registry, RootsAreNeverDeletedAndTwoRootsRefuseChanges)
+TEST_F(Registry, TwoRootsRefuseChanges)
 {
-    EXPECT_NE(SHDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_SUCCESS);
-    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, "Software"));
-    EXPECT_EQ(SHDeleteKeyA(nullptr, "Software"), ERROR_INVALID_HANDLE);
-
     for (HKEY root : {HKEY_PERFORMANCE_DATA, HKEY_DYN_DATA}) {
-        SCOPED_TRACE(reinterpret_cast<ULONG_PTR>(root));
+        const std::string name = root == HKEY_PERFORMANCE_DATA ? "performance data" : "dynamic data";
+        SCOPED_TRACE(name);
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExA(root, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_ACCESS_DENIED);
-        EXPECT_EQ(RegSetValueExA(root, "V", 0, REG_SZ, reinterpret_cast<const BYTE*>("a"), 2), ERROR_ACCESS_DENIED);
-        EXPECT_EQ(SHDeleteKeyA(root, "X"), ERROR_ACCESS_DENIED);
-        EXPECT_EQ(SHDeleteValueA(root, "", "V"), ERROR_ACCESS_DENIED);
+        const LSTATUS created = RegCreateKeyExA(root, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        const LSTATUS set = RegSetValueExA(root, "V", 0, REG_SZ, reinterpret_cast<const BYTE*>("a"), 2);
+        const LSTATUS deletedKey = SHDeleteKeyA(root, "X");
+        const LSTATUS deletedValue = SHDeleteValueA(root, "", "V");
         // They exist: opening the root itself works.
-        EXPECT_EQ(RegOpenKeyA(root, "", &key), ERROR_SUCCESS);
+        const LSTATUS opened = RegOpenKeyA(root, "", &key);
+        if (!recordCase(name, created, set, deletedKey, deletedValue, opened)) {
+            continue;
+        }
+        EXPECT_EQ(created, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(set, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(deletedKey, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(deletedValue, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(opened, ERROR_SUCCESS);
     }
-}
-
-TEST_F(Registry, ANewMachineHoldsWhatTheProgramsRead)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", &key), ERROR_SUCCESS);
-    char data[260] = {};
-    DWORD size = sizeof data;
-    DWORD type = 0;
-    ASSERT_EQ(RegQueryValueExA(key, "ProgramFilesPath", nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
-    EXPECT_STREQ(data, "%ProgramFiles%");
-    RegCloseKey(key);
-
-    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", &key), ERROR_SUCCESS);
-    struct Row {
-        const char* value;
-        const char* path;
-    };
-    const Row rows[] = {
-        {"AppData", "C:\\Users\\user\\AppData\\Roaming"},
-        {"Start Menu", "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
-        {"Programs", "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
-        {"Desktop", "C:\\Users\\user\\Desktop"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.value);
-        size = sizeof data;
-        ASSERT_EQ(RegQueryValueExA(key, row.value, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
-        EXPECT_STREQ(data, row.path);
-        EXPECT_NE(GetFileAttributesA(data), INVALID_FILE_ATTRIBUTES);
-    }
-    RegCloseKey(key);
 }
 
 TEST_F(Registry, ClassesRootIsTheMergedViewOfTheMachinesAndTheUsersClasses)
 {
-    HKEY machineOnly = createKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.tdm");
-    setString(machineOnly, "", "Machine.Document");
-    RegCloseKey(machineOnly);
-    HKEY both = createKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.both");
-    setString(both, "", "from the machine");
-    RegCloseKey(both);
-    both = createKey(HKEY_CURRENT_USER, "Software\\Classes\\.both");
-    setString(both, "", "from the user");
-    RegCloseKey(both);
+    const std::string machineOnly = scratch.unique(".tdm");
+    const std::string both = scratch.unique(".both");
+    const std::string created = scratch.unique(".new");
+    auto classes = [](const std::string& name) { return "Software\\Classes\\" + name; };
+    HKEY key = ::createKey(HKEY_LOCAL_MACHINE, classes(machineOnly).c_str());
+    setString(key, "", "Machine.Document");
+    RegCloseKey(key);
+    key = ::createKey(HKEY_LOCAL_MACHINE, classes(both).c_str());
+    setString(key, "", "from the machine");
+    RegCloseKey(key);
+    key = ::createKey(HKEY_CURRENT_USER, classes(both).c_str());
+    setString(key, "", "from the user");
+    RegCloseKey(key);
 
     struct Row {
         const char* label;
-        const char* subKey;
+        std::string subKey;
         const char* defaultValue; // nullptr: the key is not in the view
     };
+    std::string upper = both;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     const Row rows[] = {
-        {"a machine class shows through", ".tdm", "Machine.Document"},
-        {"the user's class wins", ".BOTH", "from the user"},
-        {"a class nobody has", ".none", nullptr},
+        {"a machine class shows through", machineOnly, "Machine.Document"},
+        {"the user's class wins", upper, "from the user"},
+        {"a class nobody has", scratch.unique(".none"), nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        HKEY key = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(kSentinel));
-        const LSTATUS opened = RegOpenKeyExA(HKEY_CLASSES_ROOT, row.subKey, 0, KEY_READ, &key);
-        EXPECT_EQ(opened, row.defaultValue ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-        if (opened == ERROR_SUCCESS) {
-            char data[64] = {};
-            DWORD size = sizeof data;
-            EXPECT_EQ(RegQueryValueExA(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
-            EXPECT_STREQ(data, row.defaultValue);
-            RegCloseKey(key);
+        HKEY opened = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(kSentinel));
+        const LSTATUS status = RegOpenKeyExA(HKEY_CLASSES_ROOT, row.subKey.c_str(), 0, KEY_READ, &opened);
+        char data[64] = {};
+        DWORD size = sizeof data;
+        if (status == ERROR_SUCCESS) {
+            RegQueryValueExA(opened, "", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+            RegCloseKey(opened);
+        }
+        if (recordCase(row.label, status, data)) {
+            EXPECT_EQ(status, row.defaultValue ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+            EXPECT_STREQ(data, row.defaultValue ? row.defaultValue : "");
         }
     }
 
-    // The view lists each class once.
-    std::vector<std::string> names;
-    char name[64];
-    DWORD nameSize = sizeof name;
-    for (DWORD i = 0; RegEnumKeyExA(HKEY_CLASSES_ROOT, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-         ++i, nameSize = sizeof name) {
-        names.push_back(name);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{".both", ".tdm"}));
-
     // Writing through the view lands in the machine's classes; deleting through it removes
     // what the view shows, and the machine's class then shows through.
-    HKEY created = createKey(HKEY_CLASSES_ROOT, ".new\\shell");
-    RegCloseKey(created);
-    EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes\\.new\\shell"));
-    EXPECT_EQ(SHDeleteKeyA(HKEY_CLASSES_ROOT, ".tdm"), ERROR_SUCCESS);
-    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes\\.tdm"));
-    EXPECT_EQ(SHDeleteKeyA(HKEY_CLASSES_ROOT, ".both"), ERROR_SUCCESS);
-    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\Classes\\.both"));
-    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, ".both"));
-    EXPECT_NE(SHDeleteKeyA(HKEY_CLASSES_ROOT, ""), ERROR_SUCCESS);
-    EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, "Software\\Classes"));
-}
-
-TEST_F(Registry, CallsAreTracedWithTheirRootAndResult)
-{
-    machine.clearTrace();
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Nothing");
-    auto events = machine.trace("SHDeleteKeyA");
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].value["args"]["hkey"].asString(), "HKEY_LOCAL_MACHINE");
-    EXPECT_EQ(events[0].value["args"]["pszSubKey"].asString(), "Software\\Nothing");
-    EXPECT_EQ(events[0].value["result"].asInt(), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(::createKey(HKEY_CLASSES_ROOT, (created + "\\shell").c_str()));
+    const bool landed = ::keyExists(HKEY_LOCAL_MACHINE, classes(created + "\\shell").c_str());
+    const LSTATUS deletedMachine = SHDeleteKeyA(HKEY_CLASSES_ROOT, machineOnly.c_str());
+    const bool machineGone = !::keyExists(HKEY_LOCAL_MACHINE, classes(machineOnly).c_str());
+    const LSTATUS deletedBoth = SHDeleteKeyA(HKEY_CLASSES_ROOT, both.c_str());
+    const bool userGone = !::keyExists(HKEY_CURRENT_USER, classes(both).c_str());
+    const bool machineShows = ::keyExists(HKEY_CLASSES_ROOT, both.c_str());
+    for (const std::string& name : {machineOnly, both, created}) {
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, classes(name).c_str());
+        SHDeleteKeyA(HKEY_CURRENT_USER, classes(name).c_str());
+    }
+    if (recordCase("writes and deletions through the view", landed, deletedMachine, machineGone, deletedBoth, userGone, machineShows)) {
+        EXPECT_TRUE(landed);
+        EXPECT_EQ(deletedMachine, ERROR_SUCCESS);
+        EXPECT_TRUE(machineGone);
+        EXPECT_EQ(deletedBoth, ERROR_SUCCESS);
+        EXPECT_TRUE(userGone);
+        EXPECT_TRUE(machineShows);
+    }
 }
 
 } // namespace

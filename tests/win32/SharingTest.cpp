@@ -1,16 +1,15 @@
 // In-use files: share modes decide which opens, renames and deletions may coexist, in this
 // process and across processes; a running program's image cannot be deleted or written but
 // can be read and renamed.
-#include "support/ChildProcess.h"
-#include "support/TestMachine.h"
-#include "machine/Process.h"
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -23,9 +22,7 @@ int holdFile(const std::vector<std::string>& args)
                               OPEN_EXISTING, 0, nullptr);
     std::printf("%s\n", file == INVALID_HANDLE_VALUE ? "failed" : "ready");
     std::fflush(stdout);
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
+    waitForEndOfInput();
     return 0;
 }
 const HelperRegistration g_holdFile("hold-file", holdFile);
@@ -33,19 +30,17 @@ const HelperRegistration g_holdFile("hold-file", holdFile);
 // Helper: attaches as a program does at start, says "ready", runs until stdin closes.
 int runAttached(const std::vector<std::string>&)
 {
-    machine::attachProcess();
+    startAsProgram();
     std::printf("ready\n");
     std::fflush(stdout);
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
+    waitForEndOfInput();
     return 0;
 }
 const HelperRegistration g_runAttached("run-attached", runAttached);
 
-HANDLE openShared(const char* path, DWORD access, DWORD share)
+HANDLE openShared(const std::string& path, DWORD access, DWORD share)
 {
-    return CreateFileA(path, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 // The platform's rule: a second open coexists with the first only when each one's access
@@ -64,26 +59,40 @@ bool compatible(DWORD firstAccess, DWORD firstShare, DWORD secondAccess, DWORD s
 constexpr DWORD kAccesses[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE, DELETE, GENERIC_READ | DELETE,
                                GENERIC_READ | GENERIC_WRITE | DELETE};
 
+std::string accessName(DWORD access)
+{
+    std::string name = (access & GENERIC_READ) ? "r" : "";
+    name += (access & GENERIC_WRITE) ? "w" : "";
+    name += (access & DELETE) ? "d" : "";
+    return name;
+}
+
 TEST(Sharing, SecondOpensFollowTheShareModesOfBoth)
 {
-    TestMachine machine(TestMachine::Options{{}, false});
-    machine.writeFile("C:\\f.txt", "x");
+    Scratch scratch;
+    scratch.writeFile("f.txt", "x");
+    const std::string path = scratch.path("f.txt");
     // Every access with every share mode, against every other.
     for (DWORD firstAccess : kAccesses) {
         for (DWORD first = 0; first <= 7; ++first) {
-            HANDLE a = openShared("C:\\f.txt", firstAccess, first);
+            HANDLE a = openShared(path, firstAccess, first);
             ASSERT_NE(a, INVALID_HANDLE_VALUE);
             for (DWORD secondAccess : kAccesses) {
                 for (DWORD second = 0; second <= 7; ++second) {
-                    SCOPED_TRACE(testing::Message() << std::hex << "first access " << firstAccess << " share " << first
-                                                    << ", second access " << secondAccess << " share " << second);
+                    const std::string label = accessName(firstAccess) + " share " + std::to_string(first) + ", then " +
+                                              accessName(secondAccess) + " share " + std::to_string(second);
+                    SCOPED_TRACE(label);
                     SetLastError(kSentinel);
-                    HANDLE b = openShared("C:\\f.txt", secondAccess, second);
-                    EXPECT_EQ(b != INVALID_HANDLE_VALUE, compatible(firstAccess, first, secondAccess, second));
-                    if (b == INVALID_HANDLE_VALUE) {
-                        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-                    } else {
+                    HANDLE b = openShared(path, secondAccess, second);
+                    const DWORD error = GetLastError();
+                    if (b != INVALID_HANDLE_VALUE) {
                         CloseHandle(b);
+                    }
+                    if (recordCase(label, b != INVALID_HANDLE_VALUE, b == INVALID_HANDLE_VALUE ? error : 0)) {
+                        EXPECT_EQ(b != INVALID_HANDLE_VALUE, compatible(firstAccess, first, secondAccess, second));
+                        if (b == INVALID_HANDLE_VALUE) {
+                            EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+                        }
                     }
                 }
             }
@@ -94,133 +103,186 @@ TEST(Sharing, SecondOpensFollowTheShareModesOfBoth)
 
 TEST(Sharing, RenamesAndDeletionsNeedDeleteSharing)
 {
-    TestMachine machine;
+    Scratch scratch;
     for (DWORD share = 0; share <= 7; ++share) {
         SCOPED_TRACE(testing::Message() << "held with share " << share);
-        machine.writeFile("C:\\held.txt", "x");
-        HANDLE file = openShared("C:\\held.txt", GENERIC_READ, share);
+        scratch.writeFile("held.txt", "x");
+        HANDLE file = openShared(scratch.path("held.txt"), GENERIC_READ, share);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         const bool shared = (share & FILE_SHARE_DELETE) != 0;
 
         SetLastError(kSentinel);
-        EXPECT_EQ(MoveFileA("C:\\held.txt", "C:\\moved.txt"), shared ? TRUE : FALSE);
-        EXPECT_EQ(GetLastError(), shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        const char* current = shared ? "C:\\moved.txt" : "C:\\held.txt";
-
+        const BOOL moved = MoveFileA(scratch.path("held.txt").c_str(), scratch.path("moved.txt").c_str());
+        const DWORD moveError = GetLastError();
+        const std::string current = scratch.path(moved ? "moved.txt" : "held.txt");
         SetLastError(kSentinel);
-        EXPECT_EQ(DeleteFileA(current), shared ? TRUE : FALSE);
-        EXPECT_EQ(GetLastError(), shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        const BOOL deleted = DeleteFileA(current.c_str());
+        const DWORD deleteError = GetLastError();
         CloseHandle(file);
-        DeleteFileA(current);
-        EXPECT_FALSE(machine.exists(current));
+        DeleteFileA(current.c_str());
+        const bool gone = !scratch.exists(moved ? "moved.txt" : "held.txt");
+        if (recordCase("share " + std::to_string(share), moved, moved ? 0 : moveError, deleted, deleted ? 0 : deleteError, gone)) {
+            EXPECT_EQ(moved, shared ? TRUE : FALSE);
+            EXPECT_EQ(moveError, shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(deleted, shared ? TRUE : FALSE);
+            EXPECT_EQ(deleteError, shared ? kSentinel : static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            EXPECT_TRUE(gone);
+        }
     }
 }
 
 TEST(Sharing, AFileInUseCannotBeReplacedWhateverItShares)
 {
-    TestMachine machine;
+    Scratch scratch;
+    const std::string target = scratch.path("target.txt");
+    const std::string source = scratch.path("new.txt");
     // No holder at all, then holders with ever more sharing.
-    for (DWORD share : {kSentinel, static_cast<DWORD>(0), static_cast<DWORD>(FILE_SHARE_READ), static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_DELETE),
+    for (DWORD share : {kSentinel, static_cast<DWORD>(0), static_cast<DWORD>(FILE_SHARE_READ),
+                        static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_DELETE),
                         static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)}) {
         const bool held = share != kSentinel;
-        SCOPED_TRACE(held ? testing::Message() << "target held with share " << share : testing::Message() << "target not held");
-        machine.writeFile("C:\\target.txt", "old");
-        machine.writeFile("C:\\new.txt", "new");
-        HANDLE holder = held ? openShared("C:\\target.txt", GENERIC_READ, share) : INVALID_HANDLE_VALUE;
+        const std::string label = held ? "held with share " + std::to_string(share) : "not held";
+        SCOPED_TRACE(label);
+        scratch.writeFile("target.txt", "old");
+        scratch.writeFile("new.txt", "new");
+        HANDLE holder = held ? openShared(target, GENERIC_READ, share) : INVALID_HANDLE_VALUE;
         ASSERT_EQ(holder != INVALID_HANDLE_VALUE, held);
         SetLastError(kSentinel);
-        EXPECT_EQ(MoveFileExA("C:\\new.txt", "C:\\target.txt", MOVEFILE_REPLACE_EXISTING), held ? FALSE : TRUE);
-        EXPECT_EQ(GetLastError(), held ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : kSentinel);
-        EXPECT_EQ(machine.readFile("C:\\target.txt"), held ? "old" : "new");
-        // Without the flag an existing name is never replaced.
-        machine.writeFile("C:\\new.txt", "newer");
-        SetLastError(kSentinel);
-        EXPECT_FALSE(MoveFileA("C:\\new.txt", "C:\\target.txt"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        const BOOL replaced = MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+        const DWORD replaceError = GetLastError();
         if (held) {
             CloseHandle(holder);
         }
-        DeleteFileA("C:\\target.txt");
-        DeleteFileA("C:\\new.txt");
+        const std::string content = scratch.readFile("target.txt");
+        // Without the flag an existing name is never replaced.
+        scratch.writeFile("new.txt", "newer");
+        SetLastError(kSentinel);
+        const BOOL moved = MoveFileA(source.c_str(), target.c_str());
+        const DWORD moveError = GetLastError();
+        DeleteFileA(target.c_str());
+        DeleteFileA(source.c_str());
+        if (recordCase(label, replaced, replaced ? 0 : replaceError, content, moved, moveError)) {
+            EXPECT_EQ(replaced, held ? FALSE : TRUE);
+            EXPECT_EQ(replaceError, held ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : kSentinel);
+            EXPECT_EQ(content, held ? "old" : "new");
+            EXPECT_FALSE(moved);
+            EXPECT_EQ(moveError, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        }
     }
 }
 
 TEST(Sharing, AnOpenFileCannotBeDeletedUntilClosed)
 {
-    TestMachine machine;
-    machine.writeFile("C:\\f.txt", "x");
+    Scratch scratch;
+    scratch.writeFile("f.txt", "x");
+    const std::string path = scratch.path("f.txt");
     for (DWORD share : {0u, static_cast<unsigned>(FILE_SHARE_READ)}) {
         SCOPED_TRACE(testing::Message() << "share " << share);
-        HANDLE file = openShared("C:\\f.txt", GENERIC_READ, share);
+        HANDLE file = openShared(path, GENERIC_READ, share);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA("C:\\f.txt"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        const BOOL deleted = DeleteFileA(path.c_str());
+        const DWORD error = GetLastError();
         errno = 0;
-        EXPECT_EQ(_unlink("C:\\f.txt"), -1);
-        EXPECT_EQ(errno, EACCES);
+        const int unlinked = _unlink(path.c_str());
+        const int unlinkError = errno;
         CloseHandle(file);
+        if (!recordCase("read share " + std::to_string(share), deleted, error, unlinked, unlinkError)) {
+            continue;
+        }
+        EXPECT_FALSE(deleted);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(unlinked, -1);
+        EXPECT_EQ(unlinkError, EACCES);
     }
-    EXPECT_TRUE(DeleteFileA("C:\\f.txt"));
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 TEST(Sharing, AFileHeldByAnotherProcessCannotBeOpenedOrDeleted)
 {
-    TestMachine machine;
-    machine.writeFile("C:\\held.txt", "x");
+    Scratch scratch;
+    scratch.writeFile("held.txt", "x");
+    const std::string path = scratch.path("held.txt");
     {
-        ChildProcess child = ChildProcess::helper("hold-file", {"C:\\HELD.TXT", "0"});
+        ChildProcess child = scratch.startHelper("hold-file", {scratch.path("HELD.TXT"), "0"});
         ASSERT_EQ(child.readLine(), "ready");
         SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA("C:\\held.txt"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        EXPECT_EQ(openShared("C:\\held.txt", GENERIC_READ, FILE_SHARE_READ), INVALID_HANDLE_VALUE);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        EXPECT_TRUE(machine.exists("C:\\held.txt"));
+        const BOOL deleted = DeleteFileA(path.c_str());
+        const DWORD deleteError = GetLastError();
+        HANDLE opened = openShared(path, GENERIC_READ, FILE_SHARE_READ);
+        const DWORD openError = GetLastError();
+        if (recordCase("delete and open while held", deleted, deleteError, opened != INVALID_HANDLE_VALUE, openError)) {
+            EXPECT_FALSE(deleted);
+            EXPECT_EQ(deleteError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(opened, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            EXPECT_TRUE(scratch.exists("held.txt"));
+        }
         child.closeInput();
         EXPECT_EQ(child.wait(), 0);
     }
-    EXPECT_TRUE(DeleteFileA("C:\\held.txt"));
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 TEST(Sharing, ARunningProgramsImageCanBeReadAndRenamedButNotDeletedOrWritten)
 {
-    TestMachine machine;
-    // A copy of this test program, run from inside the machine as a program would be.
-    std::filesystem::copy_file(ChildProcess::self(), machine.hostPath("C:\\prog.exe"));
-    std::filesystem::permissions(machine.hostPath("C:\\prog.exe"), std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
+    Scratch scratch;
+    // A copy of this test program, run from the scratch folder as a program would be.
+    scratch.copyTestProgram("prog.exe");
+    const std::string program = scratch.path("prog.exe");
+    const std::string renamed = scratch.path("renamed.exe");
     {
-        ChildProcess child = ChildProcess::helper("run-attached", {}, machine.hostPath("C:\\prog.exe"));
+        ChildProcess child = scratch.startHelper("run-attached", {}, "prog.exe");
         ASSERT_EQ(child.readLine(), "ready");
         SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA("C:\\prog.exe"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        const BOOL deleted = DeleteFileA(program.c_str());
+        const DWORD deleteError = GetLastError();
         errno = 0;
-        EXPECT_EQ(_unlink("C:\\prog.exe"), -1);
-        EXPECT_EQ(errno, EACCES);
+        const int unlinked = _unlink(program.c_str());
+        const int unlinkError = errno;
         SetLastError(kSentinel);
-        EXPECT_EQ(openShared("C:\\prog.exe", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
-                  INVALID_HANDLE_VALUE);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        HANDLE writer = openShared(program, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        const DWORD writeError = GetLastError();
+        if (writer != INVALID_HANDLE_VALUE) {
+            CloseHandle(writer);
+        }
+        if (recordCase("delete, unlink, open for writing", deleted, deleteError, unlinked, unlinkError, writer != INVALID_HANDLE_VALUE,
+                       writeError)) {
+            EXPECT_FALSE(deleted);
+            EXPECT_EQ(deleteError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(unlinked, -1);
+            EXPECT_EQ(unlinkError, EACCES);
+            EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(writeError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        }
         // Reading a running program with read sharing is allowed, and so is renaming it.
-        HANDLE reader = openShared("C:\\prog.exe", GENERIC_READ, FILE_SHARE_READ);
-        EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+        HANDLE reader = openShared(program, GENERIC_READ, FILE_SHARE_READ);
+        const bool read = reader != INVALID_HANDLE_VALUE;
         CloseHandle(reader);
-        EXPECT_TRUE(MoveFileA("C:\\prog.exe", "C:\\renamed.exe"));
+        const BOOL moved = MoveFileA(program.c_str(), renamed.c_str());
         SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA("C:\\renamed.exe"));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        const BOOL deletedRenamed = DeleteFileA(renamed.c_str());
+        const DWORD deleteRenamedError = GetLastError();
+        if (recordCase("read, rename, delete the renamed", read, moved, deletedRenamed, deleteRenamedError)) {
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(moved);
+            EXPECT_FALSE(deletedRenamed);
+            EXPECT_EQ(deleteRenamedError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
         // Replacing it deletes it: refused the same way, and it stays.
-        machine.writeFile("C:\\other.exe", "other");
+        scratch.writeFile("other.exe", "other");
         SetLastError(kSentinel);
-        EXPECT_FALSE(MoveFileExA("C:\\other.exe", "C:\\renamed.exe", MOVEFILE_REPLACE_EXISTING));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-        EXPECT_TRUE(machine.exists("C:\\other.exe"));
+        const BOOL replaced = MoveFileExA(scratch.path("other.exe").c_str(), renamed.c_str(), MOVEFILE_REPLACE_EXISTING);
+        const DWORD replaceError = GetLastError();
+        if (recordCase("replace", replaced, replaceError, scratch.exists("other.exe"))) {
+            EXPECT_FALSE(replaced);
+            EXPECT_EQ(replaceError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            EXPECT_TRUE(scratch.exists("other.exe"));
+        }
         child.closeInput();
         EXPECT_EQ(child.wait(), 0);
     }
-    EXPECT_TRUE(DeleteFileA("C:\\renamed.exe"));
+    EXPECT_TRUE(DeleteFileA(scratch.exists("renamed.exe") ? renamed.c_str() : program.c_str()));
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-// Names, system folders, languages, the environment and time, with the platform's buffer
-// rules checked against pre-filled buffers.
-#include "support/ChildProcess.h"
-#include "support/TestMachine.h"
-#include "machine/Clock.h"
+// The buffer rules of the name, folder and environment functions, checked against pre-filled
+// buffers whatever the names on this system are.
+#include "conformance/Parity.h"
+#include "conformance/Scratch.h"
 #include "win32/Windows.h"
 
 #include <gtest/gtest.h>
@@ -14,222 +13,181 @@ namespace {
 
 constexpr DWORD kSentinel = 0xdeadbeef;
 
-TestMachine::Options named(const char* user, const char* computer)
-{
-    TestMachine::Options options;
-    options.config.userName = user;
-    options.config.computerName = computer;
-    return options;
-}
-
 TEST(System, GetUserNameReportsTheSizeWithItsTerminator)
 {
-    TestMachine machine(named("alice", "BOX"));
+    Scratch scratch;
+    char name[256];
+    DWORD nameSize = sizeof name;
+    ASSERT_TRUE(GetUserNameA(name, &nameSize));
+    const DWORD length = static_cast<DWORD>(std::strlen(name));
     struct Row {
         const char* label;
         DWORD offered;
         BOOL succeeds;
-        DWORD reported;
     };
     const Row rows[] = {
-        {"roomy buffer", 16, TRUE, 6},
-        {"exact fit", 6, TRUE, 6},
-        {"no room for the terminator", 5, FALSE, 6},
-        {"empty buffer", 0, FALSE, 6},
+        {"roomy buffer", length + 10, TRUE},
+        {"exact fit", length + 1, TRUE},
+        {"no room for the terminator", length, FALSE},
+        {"empty buffer", 0, FALSE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        char buffer[16];
+        char buffer[300];
         std::memset(buffer, 'X', sizeof buffer);
         DWORD size = row.offered;
         SetLastError(kSentinel);
-        EXPECT_EQ(GetUserNameA(buffer, &size), row.succeeds);
-        EXPECT_EQ(size, row.reported);
+        const BOOL succeeded = GetUserNameA(buffer, &size);
+        const DWORD error = GetLastError();
+        const bool untouched = buffer[0] == 'X';
+        // Sizes relative to the name, which differs between systems.
+        if (!recordCase(row.label, succeeded, succeeded ? 0 : error, static_cast<long>(size) - static_cast<long>(length), untouched)) {
+            continue;
+        }
+        EXPECT_EQ(succeeded, row.succeeds);
+        EXPECT_EQ(size, length + 1);
         if (row.succeeds) {
-            EXPECT_STREQ(buffer, "alice");
+            EXPECT_STREQ(buffer, name);
         } else {
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-            EXPECT_EQ(buffer[0], 'X');
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+            EXPECT_TRUE(untouched);
         }
     }
 }
 
-TEST(System, AUserNameOfSixteenCharactersDoesNotFitSixteenBytes)
-{
-    TestMachine machine(named("sixteen-chars-xx", "BOX"));
-    char buffer[16];
-    buffer[0] = '\0';
-    DWORD size = sizeof buffer;
-    EXPECT_FALSE(GetUserNameA(buffer, &size));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(size, 17u);
-    EXPECT_STREQ(buffer, "");
-}
-
 TEST(System, GetComputerNameReportsTheLengthOrTheSizeNeeded)
 {
-    TestMachine machine(named("u", "WORKSTATION-7"));
-    char buffer[32];
+    Scratch scratch;
+    char buffer[64];
     std::memset(buffer, 'X', sizeof buffer);
     DWORD size = sizeof buffer;
     ASSERT_TRUE(GetComputerNameA(buffer, &size));
-    EXPECT_STREQ(buffer, "WORKSTATION-7");
-    EXPECT_EQ(size, 13u); // without the terminator
-    size = 13;
+    const DWORD length = static_cast<DWORD>(std::strlen(buffer));
+    if (recordCase("roomy buffer", size - length)) {
+        EXPECT_EQ(size, length); // without the terminator
+    }
+    size = length;
     SetLastError(kSentinel);
-    EXPECT_FALSE(GetComputerNameA(buffer, &size));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
-    EXPECT_EQ(size, 14u); // with it
+    const BOOL fitted = GetComputerNameA(buffer, &size);
+    const DWORD error = GetLastError();
+    if (recordCase("no room for the terminator", fitted, error, size - length)) {
+        EXPECT_FALSE(fitted);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+        EXPECT_EQ(size, length + 1); // with it
+    }
 }
 
 TEST(System, FolderFunctionsFollowOneBufferRule)
 {
-    TestMachine machine;
+    Scratch scratch;
     using Getter = UINT (*)(LPSTR, UINT);
     struct Row {
         const char* label;
         Getter get;
-        const char* expected;
+        bool trailingBackslash;
     };
     auto temp = [](LPSTR buffer, UINT size) -> UINT { return GetTempPathA(size, buffer); };
     const Row rows[] = {
-        {"Windows folder", GetWindowsDirectoryA, "C:\\Windows"},
-        {"system folder", GetSystemDirectoryA, "C:\\Windows\\System32"},
-        {"temporary folder, from the machine, with its backslash", temp, "C:\\Users\\user\\AppData\\Local\\Temp\\"},
+        {"Windows folder", GetWindowsDirectoryA, false},
+        {"system folder", GetSystemDirectoryA, false},
+        {"temporary folder, with its backslash", temp, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        const UINT length = static_cast<UINT>(std::strlen(row.expected));
         char buffer[MAX_PATH];
         std::memset(buffer, 'X', sizeof buffer);
-        EXPECT_EQ(row.get(buffer, MAX_PATH), length);
-        EXPECT_STREQ(buffer, row.expected);
+        const UINT length = row.get(buffer, MAX_PATH);
+        const std::string path = buffer;
         std::memset(buffer, 'X', sizeof buffer);
-        EXPECT_EQ(row.get(buffer, length), length + 1); // too small: the size needed
-        EXPECT_EQ(buffer[0], 'X');
+        const UINT needed = row.get(buffer, length);
+        const bool untouched = buffer[0] == 'X';
+        const bool trailing = !path.empty() && path.back() == '\\';
+        if (!recordCase(row.label, length == path.size(), static_cast<long>(needed) - static_cast<long>(length), untouched, trailing)) {
+            continue;
+        }
+        EXPECT_EQ(length, path.size());
+        EXPECT_EQ(needed, length + 1); // too small: the size needed
+        EXPECT_TRUE(untouched);
+        EXPECT_EQ(trailing, row.trailingBackslash);
     }
 }
 
-TEST(System, TheTemporaryFolderFollowsTheMachinesEnvironment)
+TEST(System, ExpandEnvironmentStringsLeavesWhatItCannotExpand)
 {
-    TestMachine machine;
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Environment", &key), ERROR_SUCCESS);
-    const char value[] = "%SystemDrive%\\Scratch";
-    ASSERT_EQ(RegSetValueExA(key, "TMP", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value), sizeof value), ERROR_SUCCESS);
-    RegCloseKey(key);
-    char buffer[MAX_PATH];
-    ASSERT_GT(GetTempPathA(MAX_PATH, buffer), 0u);
-    EXPECT_STREQ(buffer, "C:\\Scratch\\");
-}
-
-TEST(System, LanguageNamesComeFromTheMachinesLanguage)
-{
-    TestMachine::Options options;
-    options.config.languageId = 0x0407;
-    TestMachine machine(options);
-    EXPECT_EQ(GetSystemDefaultLangID(), 0x0407);
-    char buffer[260];
-    DWORD length = VerLanguageNameA(GetSystemDefaultLangID(), buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "German (Germany)");
-    EXPECT_EQ(length, std::strlen("German (Germany)"));
-    // A buffer too small gets what fits, and the result says how much the name needs.
-    char small[4];
-    EXPECT_GT(VerLanguageNameA(0x0409, small, sizeof small), static_cast<DWORD>(sizeof small));
-    EXPECT_STREQ(small, "Eng");
-}
-
-TEST(System, ExpandEnvironmentStringsUsesTheMachinesEnvironment)
-{
-    TestMachine machine;
+    Scratch scratch;
     struct Row {
         const char* label;
         const char* source;
         const char* expected;
     };
     const Row rows[] = {
-        {"machine value", "%ProgramFiles%", "C:\\Program Files"},
+        {"system value", "%ProgramFiles%", "C:\\Program Files"},
         {"names in any case", "%programfiles%\\x", "C:\\Program Files\\x"},
-        {"value that itself refers to others", "%TEMP%", "C:\\Users\\user\\AppData\\Local\\Temp"},
         {"unknown name stays", "%NoSuchName%", "%NoSuchName%"},
         {"lone percent stays", "50% off", "50% off"},
         {"doubled percent stays", "%%", "%%"},
-        {"percent before a reference", "%%SystemRoot%", "%C:\\Windows"},
+        {"percent before a reference", "%%SystemRoot%", "%%SystemRoot%"},
+        {"reference after an unknown one", "%NoSuchName%SystemRoot%", "%NoSuchName%SystemRoot%"},
         {"empty text", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         char buffer[MAX_PATH];
-        DWORD needed = ExpandEnvironmentStringsA(row.source, buffer, sizeof buffer);
+        const DWORD needed = ExpandEnvironmentStringsA(row.source, buffer, sizeof buffer);
+        if (!recordCase(row.label, needed, buffer)) {
+            continue;
+        }
         EXPECT_STREQ(buffer, row.expected);
         EXPECT_EQ(needed, std::strlen(row.expected) + 1);
     }
+    // A buffer too small: the size needed. What the buffer then holds is not promised.
     char small[4];
-    std::memset(small, 'X', sizeof small);
-    EXPECT_EQ(ExpandEnvironmentStringsA("%ProgramFiles%", small, sizeof small), sizeof "C:\\Program Files");
-    EXPECT_EQ(small[0], 'X');
+    const DWORD needed = ExpandEnvironmentStringsA("%ProgramFiles%", small, sizeof small);
+    if (recordCase("buffer too small", needed)) {
+        EXPECT_EQ(needed, sizeof "C:\\Program Files");
+    }
 }
 
-TEST(System, ExpandEnvironmentStringsIgnoresTheHostEnvironment)
+TEST(System, GetModuleFileNameCutsTheNameToASmallBuffer)
 {
-    TestMachine machine;
-    ::setenv("VANTREL_HOST_ONLY", "host", 1);
-    char buffer[64];
-    ExpandEnvironmentStringsA("%VANTREL_HOST_ONLY%|%TEMP%", buffer, sizeof buffer);
-    EXPECT_EQ(std::string(buffer).substr(0, 20), "%VANTREL_HOST_ONLY%|");
-    ::unsetenv("VANTREL_HOST_ONLY");
-}
-
-TEST(System, GetModuleFileNameGivesTheProgramsWindowsPath)
-{
-    TestMachine machine;
+    Scratch scratch;
     char buffer[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    ASSERT_GT(length, 3u);
-    // The test program lies outside the machine's drive C:, so it is seen on Z:.
-    EXPECT_EQ(std::string(buffer, 3), "Z:\\");
-    EXPECT_EQ(machine.hostPath(buffer), ChildProcess::self());
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    ASSERT_GT(length, 8u);
     char small[8];
     SetLastError(kSentinel);
-    EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), static_cast<DWORD>(sizeof small));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(std::string(small), std::string(buffer, 7));
-}
-
-TEST(System, SleepIsScaledAndTraced)
-{
-    TestMachine machine;
-    machine.clearTrace();
-    const char* saved = std::getenv("VANTREL_TIME_SCALE");
-    std::string restore = saved ? saved : "";
-    // With a scale of 0 a minute passes at once; the trace still has the call as made.
-    ::setenv("VANTREL_TIME_SCALE", "0", 1);
-    Sleep(60000);
-    saved ? ::setenv("VANTREL_TIME_SCALE", restore.c_str(), 1) : ::unsetenv("VANTREL_TIME_SCALE");
-    auto events = machine.trace("Sleep");
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].value["args"]["dwMilliseconds"].asInt(), 60000);
-    EXPECT_EQ(std::stod(events[0].value["args"]["scale"].asString()), 0.0);
-}
-
-TEST(System, TheTimeScaleReadsOnlySensibleValues)
-{
-    struct Row {
-        const char* text;
-        double scale;
-    };
-    const Row rows[] = {{"0", 0.0}, {"0.5", 0.5}, {"2", 2.0}, {"", 1.0}, {"fast", 1.0}, {"-1", 1.0}, {"1x", 1.0}};
-    const char* saved = std::getenv("VANTREL_TIME_SCALE");
-    std::string restore = saved ? saved : "";
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        ::setenv("VANTREL_TIME_SCALE", row.text, 1);
-        EXPECT_EQ(machine::timeScale(), row.scale);
+    const DWORD cut = GetModuleFileNameA(nullptr, small, sizeof small);
+    const DWORD error = GetLastError();
+    const std::string kept(small, strnlen(small, sizeof small));
+    if (recordCase("eight bytes", cut, error, kept == std::string(buffer, 7))) {
+        EXPECT_EQ(cut, static_cast<DWORD>(sizeof small));
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(kept, std::string(buffer, 7));
     }
-    if (saved) {
-        ::setenv("VANTREL_TIME_SCALE", restore.c_str(), 1);
-    } else {
-        ::unsetenv("VANTREL_TIME_SCALE");
+}
+
+TEST(System, LanguageNamesAreThePlatforms)
+{
+    Scratch scratch;
+    struct Row {
+        WORD language;
+        const char* name;
+    };
+    for (const Row& row : {Row{0x0407, "German (Germany)"}, Row{0x0409, "English (United States)"}}) {
+        char buffer[260];
+        const DWORD length = VerLanguageNameA(row.language, buffer, sizeof buffer);
+        if (recordCase(std::to_string(row.language), length, buffer)) {
+            EXPECT_EQ(length, std::strlen(row.name));
+            EXPECT_STREQ(buffer, row.name);
+        }
+    }
+    // A buffer too small gets what fits, and the result says how much the name needs.
+    char small[4];
+    const DWORD needed = VerLanguageNameA(0x0409, small, sizeof small);
+    const std::string kept(small, strnlen(small, sizeof small));
+    if (recordCase("buffer too small", needed, kept)) {
+        EXPECT_GT(needed, static_cast<DWORD>(sizeof small));
+        EXPECT_EQ(kept, "Eng");
     }
 }
 

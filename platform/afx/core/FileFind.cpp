@@ -14,7 +14,7 @@ CFileFind::~CFileFind()
 void CFileFind::Close()
 {
     if (m_hContext != nullptr && m_hContext != INVALID_HANDLE_VALUE) {
-        FindClose(m_hContext);
+        ::FindClose(m_hContext);
     }
     m_hContext = nullptr;
     m_bHasNext = false;
@@ -25,7 +25,7 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
 {
     Close();
     const CString pattern = pstrName != nullptr ? CString(pstrName) : CString("*.*");
-    HANDLE handle = FindFirstFileA(pattern, &m_next);
+    HANDLE handle = ::FindFirstFileA(pattern, &m_next);
     if (handle == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
@@ -43,7 +43,9 @@ BOOL CFileFind::FindNextFile()
     }
     m_found = m_next;
     m_bHasCurrent = true;
-    if (FindNextFileA(m_hContext, &m_next)) {
+    // Qualified: where the platform's header names FindNextFile a macro for FindNextFileA, the
+    // member would hide the function.
+    if (::FindNextFileA(m_hContext, &m_next)) {
         return TRUE;
     }
     m_bHasNext = false;
