@@ -27,6 +27,10 @@ test-asan: bootstrap
 # stand-in's results of the same cases (the parity test, build/windows/parity-table.txt).
 # The stand-in's record is made afresh first; `make test` judges those runs, so their failures
 # do not stop the comparison here. The comparison runs even when cases failed under Wine.
+# The Wine server that cmake/wine-run keeps up between programs; a new one starts inside the
+# test run's display.
+STOP_WINESERVER = WINEPREFIX=$(CURDIR)/build/windows/wineprefix wineserver -k 2>/dev/null || true
+
 windows: bootstrap
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
@@ -35,7 +39,9 @@ test-windows: build windows
 	rm -rf $(BUILD)/tests/parity build/windows/tests/conformance/windows/parity
 	-$(BUILD)/tests/test_win32 --gtest_brief=1
 	-$(BUILD)/tests/test_afx-core --gtest_brief=1
+	$(STOP_WINESERVER)
 	xvfb-run -a ctest --preset windows -j $(JOBS) -E '^parity_with_standin$$'; cases=$$?; \
+	  $(STOP_WINESERVER); \
 	  ctest --preset windows -R '^parity_with_standin$$' --fixture-exclude-setup '.*' && exit $$cases
 
 # The demo runs only the two programs and the machine tool (the resource generator draws the
