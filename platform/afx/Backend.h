@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+struct LOGFONTA;
+
 namespace afx {
 struct GdiData;
 }
 
 namespace afx::backend {
+
+struct HostFont;  // defined by the backend (see GdiTable.h)
 
 // ---- Event loop (user-interface thread)
 
@@ -83,6 +87,13 @@ public:
 // `area` by DT_* bits (the box it takes: left and top as `area`).
 SIZE TextExtent(HFONT font, const std::string& utf8);
 RECT TextBounds(HFONT font, const RECT& area, UINT format, const std::string& utf8);
+
+// ---- The content of GDI objects
+
+// The host font for a logical font: the platform's dialog faces map to the host's sans face.
+std::shared_ptr<const HostFont> NewHostFont(const LOGFONTA& logFont);
+// A bitmap of the GDI table from the bytes of a .bmp file; null when they hold no bitmap.
+std::unique_ptr<GdiData> BitmapFromFile(const unsigned char* data, std::size_t size);
 
 // ---- Screen, icons, sound
 

@@ -3,7 +3,7 @@
 #include "afx/qt/ButtonWindow.h"
 #include "afx/qt/DialogUnits.h"
 #include "afx/qt/EditWindow.h"
-#include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 #include "afx/qt/ListViewWindow.h"
 #include "afx/qt/StaticWindow.h"
 #include "afx/WinUser.h"
@@ -92,8 +92,9 @@ DialogWindow::DialogWindow(const DialogTemplate& tmpl, QWidget* owner)
 
     auto font = std::make_unique<GdiData>();
     font->kind = GdiKind::Font;
-    font->font = DialogFont(tmpl.fontFace.c_str(), tmpl.fontPoints);
-    font->logFont.lfHeight = -font->font.pixelSize();
+    const QFont dialogFont = DialogFont(tmpl.fontFace.c_str(), tmpl.fontPoints);
+    font->hostFont = std::make_shared<const backend::HostFont>(backend::HostFont{dialogFont});
+    font->logFont.lfHeight = -dialogFont.pixelSize();
     font->logFont.lfWeight = FW_NORMAL;
     std::strncpy(font->logFont.lfFaceName, tmpl.fontFace.c_str(), sizeof font->logFont.lfFaceName - 1);
     m_hDialogFont = static_cast<HFONT>(GdiTable::Add(std::move(font)));

@@ -1,6 +1,7 @@
 #include "afx/qt/EditWindow.h"
 
 #include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 #include "afx/WinUser.h"
 
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "afx/qt/HostApplication.h"
 
 #include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 #include "afx/UiThread.h"
 #include "afx/WinApp.h"
 #include "afx/WinUser.h"

@@ -5,6 +5,7 @@
 #include "afx/DC.h"
 #include "afx/DcState.h"
 #include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 #include "afx/Menu.h"
 #include "afx/MenuData.h"
 #include "afx/qt/QtPaintSurface.h"

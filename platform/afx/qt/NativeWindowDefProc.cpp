@@ -4,6 +4,7 @@
 #include "afx/DC.h"
 #include "afx/DcState.h"
 #include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 #include "afx/Menu.h"
 #include "afx/MenuData.h"
 #include "afx/qt/QtPaintSurface.h"
@@ -44,7 +45,7 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT: {
         m_hFont = reinterpret_cast<HFONT>(wParam);
         if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hFont, GdiKind::Font)) {
-            ApplyFont(data->font);
+            ApplyFont(FontOf(*data));
         }
         if (lParam != 0 && m_widget) {
             m_widget->update();
@@ -60,8 +61,8 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_widget && m_widget->isWindow()) {
             QIcon icon;
             for (HICON h : {m_hIconSmall, m_hIconBig}) {
-                if (std::shared_ptr<GdiData> data = GdiTable::Find(h, GdiKind::Icon)) {
-                    for (const QImage& image : data->images) {
+                if (std::shared_ptr<GdiData> data = GdiTable::Find(h, GdiKind::Icon); data && data->hostImages) {
+                    for (const QImage& image : data->hostImages->images) {
                         icon.addPixmap(QPixmap::fromImage(image));
                     }
                 }

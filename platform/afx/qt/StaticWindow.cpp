@@ -2,8 +2,8 @@
 #include "afx/qt/VisibleText.h"
 
 #include "afx/Bitmap.h"
-#include "afx/GdiTable.h"
 #include "afx/WinUser.h"
+#include "afx/qt/QtGdi.h"
 
 #include <QPainter>
 
@@ -41,7 +41,7 @@ void StaticWindow::FitImage()
     const DWORD type = Style() & SS_TYPEMASK;
     if (type == SS_BITMAP && (Style() & SS_CENTERIMAGE) == 0) {
         if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
-            resize(data->image.size());
+            resize(data->bitmapSize.cx, data->bitmapSize.cy);
         }
     } else if (type == SS_ICON && (Style() & SS_CENTERIMAGE) == 0 && m_hIcon != nullptr) {
         resize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
@@ -121,7 +121,7 @@ void StaticWindow::paintEvent(QPaintEvent*)
         return;
     case SS_BITMAP:
         if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
-            painter.drawImage(QPoint(0, 0), data->image);
+            painter.drawImage(QPoint(0, 0), BitmapImage(*data));
         }
         return;
     default:
@@ -135,7 +135,7 @@ void StaticWindow::paintEvent(QPaintEvent*)
     }
     if (type == SS_ICON) {
         if (std::shared_ptr<GdiData> icon = GdiTable::Find(m_hIcon, GdiKind::Icon)) {
-            painter.drawImage(QPoint(0, 0), icon->IconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+            painter.drawImage(QPoint(0, 0), IconImageAt(*icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
         }
         return;
     }
