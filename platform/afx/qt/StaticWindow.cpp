@@ -4,13 +4,14 @@
 #include "afx/Bitmap.h"
 #include "afx/WinUser.h"
 #include "afx/qt/QtGdi.h"
+#include "afx/qt/QtPaintSurface.h"
 
 #include <QPainter>
 
 namespace afx {
 
 StaticWindow::StaticWindow(QWidget* parent, int id, DWORD style, DWORD exStyle, int imageId)
-    : QWidget(parent), NativeWindow(this, "Static", id, style, exStyle)
+    : QWidget(parent), QtWindow(this, "Static", id, style, exStyle)
 {
     setFocusPolicy(Qt::NoFocus);
     // Clicks on statics fall through to the page (its right click opens the system menu).
@@ -28,6 +29,11 @@ StaticWindow::~StaticWindow()
     if (m_hOwnBitmap != nullptr) {
         DeleteObject(m_hOwnBitmap);
     }
+}
+
+void StaticWindow::ApplyText(const std::string& utf8)
+{
+    m_text = QString::fromStdString(utf8);
 }
 
 void StaticWindow::ApplyStyle()
@@ -129,9 +135,10 @@ void StaticWindow::paintEvent(QPaintEvent*)
     }
 
     // Text and icon statics paint as the page tells them (WM_CTLCOLORSTATIC).
-    const ControlColours colours = AskParentColours(WM_CTLCOLORSTATIC, &painter);
+    QtPaintSurface surface(painter);
+    const ControlColours colours = AskParentColours(WM_CTLCOLORSTATIC, &surface);
     if (colours.hasBrush) {
-        painter.fillRect(area, colours.brush);
+        painter.fillRect(area, ToQColor(colours.brush));
     }
     if (type == SS_ICON) {
         if (std::shared_ptr<GdiData> icon = GdiTable::Find(m_hIcon, GdiKind::Icon)) {
@@ -147,15 +154,15 @@ void StaticWindow::paintEvent(QPaintEvent*)
     case SS_SIMPLE: flags |= Qt::AlignLeft; break;
     default: flags |= Qt::AlignLeft | Qt::TextWordWrap; break;
     }
-    const QString text = ShownText();
+    const QString& text = m_text;
     if ((Style() & SS_NOPREFIX) == 0) {
         flags |= Qt::TextHideMnemonic;
     }
     painter.setFont(font());
-    painter.setPen(isEnabled() ? colours.text : ToQColor(SysColor(COLOR_GRAYTEXT)));
+    painter.setPen(ToQColor(isEnabled() ? colours.text : SysColor(COLOR_GRAYTEXT)));
     if (colours.opaque) {
         painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(colours.background);
+        painter.setBackground(ToQColor(colours.background));
     }
     const bool wraps = (flags & Qt::TextWordWrap) != 0;
     painter.drawText(area, flags, wraps ? VisibleText(text, area, painter.fontMetrics().lineSpacing()) : text);
