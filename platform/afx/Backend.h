@@ -27,12 +27,13 @@ namespace afx::backend {
 
 struct HostFont;  // defined by the backend (see GdiTable.h)
 
-// ---- The application (the program's entry point, and test processes)
+// ---- The application (the program's entry point)
 
 // The display a program shows its windows on, by the window system's name for it; none when
 // there is no display and `headlessAllowed` is false (nobody could see or drive the program).
 std::optional<std::string> ChooseDisplay(bool headlessAllowed);
-// What to tell a person whose program found no display, and how to give it one.
+// How a person gives a program a display, told when it found none: an instruction that a
+// sentence can go on from ("Set DISPLAY ...").
 std::string NoDisplayAdvice();
 
 // The window system's application, made on the thread that becomes the user-interface
