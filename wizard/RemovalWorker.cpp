@@ -86,7 +86,10 @@ BOOL EndsWithBackslash(const CString& strPath)
     return !strPath.IsEmpty() && ReverseFindManifestChar(strPath, '\\') == strPath.GetLength() - 1;
 }
 
-CRemovalWorker::CRemovalWorker(CVantrelDlg& dlg) : m_dlg(dlg) {}
+CRemovalWorker::CRemovalWorker(CVantrelDlg& dlg)
+    : m_dlg(dlg), m_pProgressList(dlg.GetDlgItem(IDC_PROGRESS_LIST))
+{
+}
 
 void CRemovalWorker::Run()
 {
@@ -114,14 +117,13 @@ void CRemovalWorker::DisableControl(int nID)
 
 int CRemovalWorker::GetRowCount()
 {
-    CWnd* pList = m_dlg.GetDlgItem(IDC_PROGRESS_LIST);
-    return pList != nullptr ? static_cast<int>(pList->SendMessage(LVM_GETITEMCOUNT, 0, 0)) : 0;
+    return m_pProgressList != nullptr ? static_cast<int>(m_pProgressList->SendMessage(LVM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 void CRemovalWorker::InsertRow(int nIndex, LPCSTR pszText)
 {
-    if (CWnd* pList = m_dlg.GetDlgItem(IDC_PROGRESS_LIST)) {
-        InsertProgressRow(*pList, nIndex, pszText);
+    if (m_pProgressList != nullptr) {
+        InsertProgressRow(*m_pProgressList, nIndex, pszText);
     }
 }
 

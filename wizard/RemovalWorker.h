@@ -59,6 +59,9 @@ private:
     void ClimbFolderChain(CString strPath, int nRow);
 
     CVantrelDlg& m_dlg;
+    // Looked up once: every row goes to it, and each lookup is a trip to the user-interface
+    // thread. Null when the page was gone before the run began.
+    CWnd* m_pProgressList;
     int m_nRowBase = 0;
     int m_nFailures = 0;
     BOOL m_bListUnread = FALSE;
