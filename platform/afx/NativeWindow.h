@@ -1,8 +1,9 @@
 // Internal: the window layer's view of a native window. The layer's part is kept here: the
 // window's handle, the object its messages go to, its class, identifier, styles, text, font,
-// icons and system menu, the paint cycle under way and its default processing. What the window
-// is on screen belongs to the window system: each backend derives its windows from this class
-// and implements the operations below (Qt's are QtWindow.h in the qt folder). User-interface thread.
+// icons and system menu, the paint cycle under way and its default processing. What the
+// window is on screen belongs to the window system: each backend derives its windows from
+// this class and implements the operations below (Qt's: QtWindow.h in the qt folder). All of
+// it runs on the user-interface thread.
 #pragma once
 
 #include "afx/Backend.h"
