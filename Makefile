@@ -31,7 +31,10 @@ test-asan: bootstrap
 # test run's display.
 STOP_WINESERVER = WINEPREFIX=$(CURDIR)/build/windows/wineprefix wineserver -k 2>/dev/null || true
 
-windows: bootstrap
+# A cross build: the tools it runs at build time (the image generator, the resource-script
+# writers) come from the Linux build, whose tools/ folder the windows preset names.
+windows: bootstrap $(BUILD)/build.ninja
+	cmake --build --preset default -j $(JOBS) --target vantrel-host-tools
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
