@@ -99,9 +99,9 @@ std::string VersionNumbers(const std::string& dotted)
     std::string numbers[4] = {"0", "0", "0", "0"};
     std::istringstream parts(dotted);
     std::string part;
-    for (int i = 0; i < 4 && std::getline(parts, part, '.'); ++i) {
-        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos || std::stoul(part) > 0xFFFF) {
-            throw std::invalid_argument("version \"" + dotted + "\" is not four numbers of 0 to 65535");
+    for (int i = 0; std::getline(parts, part, '.'); ++i) {
+        if (i == 4 || part.empty() || part.find_first_not_of("0123456789") != std::string::npos || std::stoul(part) > 0xFFFF) {
+            throw std::invalid_argument("version \"" + dotted + "\" is not up to four numbers of 0 to 65535");
         }
         numbers[i] = part;
     }
