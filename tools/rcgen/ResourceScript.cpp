@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -162,14 +161,8 @@ ResourceScript MakeResourceScript(const ResourceSet& resources, const std::strin
 
 namespace {
 
-void WriteIfChanged(const std::filesystem::path& path, const std::string& bytes)
+void WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in && std::string(std::istreambuf_iterator<char>(in), {}) == bytes) {
-            return;
-        }
-    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
@@ -183,9 +176,9 @@ void WriteResourceScript(const ResourceScript& script, const std::filesystem::pa
 {
     std::filesystem::create_directories(folder);
     for (const auto& [name, bytes] : script.files) {
-        WriteIfChanged(folder / name, std::string(bytes.begin(), bytes.end()));
+        WriteFile(folder / name, std::string(bytes.begin(), bytes.end()));
     }
-    WriteIfChanged(folder / (baseName + ".rc"), script.text);
+    WriteFile(folder / (baseName + ".rc"), script.text);
 }
 
 }  // namespace rcgen

@@ -23,8 +23,7 @@ struct ResourceScript {
 // "Vantrel-icon-128.ico").
 ResourceScript MakeResourceScript(const ResourceSet& resources, const std::string& baseName);
 
-// Writes <baseName>.rc and its files into `folder`; a file that already holds the same bytes
-// is left untouched, so the resource compiler only runs again when something changed.
+// Writes <baseName>.rc and its files into `folder`.
 void WriteResourceScript(const ResourceScript& script, const std::filesystem::path& folder,
                          const std::string& baseName);
 
