@@ -35,7 +35,7 @@ STOP_WINESERVER = WINEPREFIX=$(CURDIR)/build/windows/wineprefix wineserver -k 2>
 # writers) come from the Linux build, whose tools/ folder the windows preset names.
 windows: bootstrap $(BUILD)/build.ninja
 	cmake --build --preset default -j $(JOBS) --target vantrel-host-tools
-	cmake --preset windows
+	cmake --preset windows -DVANTREL_HOST_TOOLS=$(CURDIR)/$(BUILD)/tools
 	cmake --build --preset windows -j $(JOBS)
 
 test-windows: build windows
