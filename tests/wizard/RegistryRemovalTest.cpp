@@ -41,6 +41,9 @@ const Fact kFacts[] = {
     {"HKLM\\Software\\Tool", HKEY_LOCAL_MACHINE, "Software\\Tool", nullptr},
     {"HKLM\\Software\\Tool:Path", HKEY_LOCAL_MACHINE, "Software\\Tool", "Path"},
     {"HKLM\\Software\\Tool:Other", HKEY_LOCAL_MACHINE, "Software\\Tool", "Other"},
+    {"HKCR\\.tdm\\Shell:Open", HKEY_CLASSES_ROOT, ".tdm\\Shell", "Open"},
+    {"HKCU classes .usr\\Shell:Open", HKEY_CURRENT_USER, "Software\\Classes\\.usr\\Shell", "Open"},
+    {"HKLM classes .usr\\Shell:Open", HKEY_LOCAL_MACHINE, "Software\\Classes\\.usr\\Shell", "Open"},
 };
 
 const std::set<std::string> kHkcuTool = {"HKCU\\Software\\Tool", "HKCU\\Software\\Tool:Path",
@@ -77,6 +80,13 @@ const EntryCase kEntryCases[] = {
      {"HKCU\\Software\\Tool\\Sub:Value"}, {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Tool\\Sub"}, false},
     {"TrailingSeparatorStaysWithTheKeyName", "HKEY_CURRENT_USER|Software\\Tool\\||", "|", kHkcuTool,
      {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Tool\\"}, false},
+    // The classes root is a view over two keys: the deletion reaches the one holding the entry.
+    {"ClassesKeyGoesThroughTheView", "HKEY_CLASSES_ROOT|.tdm\\Shell||", "|", {"HKCR\\.tdm\\Shell:Open"},
+     {"SHDeleteKeyA HKEY_CLASSES_ROOT|.tdm\\Shell"}, false},
+    {"ClassesValueGoesThroughTheView", "HKEY_CLASSES_ROOT|.tdm\\Shell|Open|", "Open|", {"HKCR\\.tdm\\Shell:Open"},
+     {"RegDeleteValueA HKEY_CLASSES_ROOT|.tdm\\Shell|Open"}, false},
+    {"ClassesKeyGoesFromTheUsersSideWhenItHasIt", "HKEY_CLASSES_ROOT|.usr\\Shell||", "|",
+     {"HKCU classes .usr\\Shell:Open"}, {"SHDeleteKeyA HKEY_CLASSES_ROOT|.usr\\Shell"}, false},
     {"KeyThatDoesNotExist", "HKEY_CURRENT_USER|Software\\Absent||", "|", {},
      {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Absent"}, false},
     {"EmptySubkeyMeansTheRootKeyItself", "HKEY_CURRENT_USER||Path|", "Path|", {},
