@@ -1,5 +1,6 @@
 #include "afx/GdiTable.h"
 
+#include "afx/GdiWrappers.h"
 #include "afx/WinUser.h"
 
 #include <algorithm>
@@ -157,3 +158,19 @@ DWORD SysColor(int index)
 }
 
 }  // namespace afx
+
+BOOL DeleteObject(HGDIOBJ ho)
+{
+    // An icon is not a GDI object: DestroyIcon is its end.
+    const std::shared_ptr<afx::GdiData> data = afx::GdiTable::Find(ho);
+    if (data == nullptr || data->kind == afx::GdiKind::Icon || !afx::GdiTable::Remove(ho)) {
+        return FALSE;
+    }
+    afx::GdiWrappers::Forget(ho);
+    return TRUE;
+}
+
+HGDIOBJ GetStockObject(int i)
+{
+    return afx::GdiTable::Stock(i);
+}
