@@ -62,6 +62,12 @@ const AccessCase kAccessCases[] = {
     {"NoAccessListAtAll", "D:NO_ACCESS_CONTROL", "NO_ACCESS_CONTROL", TRUE},
 };
 
+// Names the case in test output instead of its bytes.
+void PrintTo(const AccessCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class FolderAccess : public ::testing::TestWithParam<AccessCase> {};
 
 }  // namespace
