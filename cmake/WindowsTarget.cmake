@@ -14,8 +14,13 @@ file(MAKE_DIRECTORY ${VANTREL_INCLUDE_LINKS})
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/platform/afx ${VANTREL_INCLUDE_LINKS}/afx SYMBOLIC)
 set(VANTREL_PUBLIC_INCLUDE ${PROJECT_SOURCE_DIR}/platform/afx/windows/include ${VANTREL_INCLUDE_LINKS})
 
-# The shipped programs are built for size; the Debug build type stays for the tests.
-set(CMAKE_CXX_FLAGS_MINSIZEREL "-Os -DNDEBUG")
+# The shipped programs are built for size (the windows preset's MinSizeRel): unused functions
+# and data are dropped and the symbols stripped, so that each program stays small with the
+# run-time linked in.
+if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections -s)
+endif()
 
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
