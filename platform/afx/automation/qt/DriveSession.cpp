@@ -3,7 +3,7 @@
 #include "afx/MessageBoxes.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"
-#include "afx/automation/SessionHooks.h"
+#include "afx/automation/qt/SessionHooks.h"
 
 #include <QCoreApplication>
 
