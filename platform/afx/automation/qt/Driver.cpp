@@ -2,6 +2,7 @@
 
 #include "afx/qt/DialogWindow.h"
 #include "afx/automation/DriveSession.h"
+#include "afx/automation/Polling.h"
 #include "afx/automation/qt/SessionHooks.h"
 #include "afx/qt/ListViewWindow.h"
 #include "afx/Menu.h"
@@ -175,21 +176,7 @@ void Driver::SetTimeout(std::chrono::milliseconds timeout)
 
 bool Driver::WaitUntil(const std::function<bool()>& condition)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + m_timeout;
-    for (;;) {
-        const bool finished = DriveSession::BodyFinished();
-        if (UiThread::Call(condition, false)) {
-            return true;
-        }
-        // Once the code under test has returned, nothing can change any more.
-        if (finished || std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        // Look often at first, when the awaited change usually comes, then less often.
-        const bool early = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(early ? 1 : 5));
-    }
+    return automation::PollUntil([&] { return UiThread::Call(condition, false); }, m_timeout);
 }
 
 void Driver::Sync()
