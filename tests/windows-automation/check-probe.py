@@ -131,8 +131,24 @@ print "not reached"
     expect("line 3: wait-hidden 101: the control did not become hidden in time" in result.stderr, result.stderr)
 
 
+def unanswered_box_takes_its_default_and_the_system_menu_closes():
+    result = run("""timeout 30
+wait-dialog
+click 105
+wait-text 106 "answer 6"
+sysmenu 61536
+wait-closed
+print "closed"
+""")
+    expect(result.returncode == 0, f"exit status {result.returncode}: {result.stderr}")
+    expect(result.stdout.splitlines() == ["closed"], f"standard output: {result.stdout!r}")
+    expect('message box "Probe": Remove it? -> 6' in result.stderr.splitlines(), f"standard error: {result.stderr!r}")
+
+
 {"drives_the_dialog_as_a_person": drives_the_dialog_as_a_person,
- "failed_step_ends_the_dialog": failed_step_ends_the_dialog}[CASE]()
+ "failed_step_ends_the_dialog": failed_step_ends_the_dialog,
+ "unanswered_box_takes_its_default_and_the_system_menu_closes":
+     unanswered_box_takes_its_default_and_the_system_menu_closes}[CASE]()
 for failure in failures:
     print("FAILED:", failure)
 sys.exit(1 if failures else 0)

@@ -138,11 +138,13 @@ bool Driver::WaitPainted()
 
 bool Driver::WaitForDialogToClose()
 {
+    // The dialog the last action went to may have closed already, or be closing: its input
+    // was taken before this step.
     const HWND actedOn = g_actedOn.exchange(nullptr);
-    if (actedOn != nullptr && !OnUiThread<bool>([&] { return IsWindow(actedOn) && IsWindowVisible(actedOn); })) {
-        return true;  // the last action closed it
-    }
     const HWND active = ActiveDialog();
+    if (actedOn != nullptr && active != actedOn) {
+        return true;
+    }
     return WaitUntil([&] { return automation::windows::ActiveDialog() != active; });
 }
 

@@ -50,12 +50,32 @@ UINT ButtonSetOf(const std::set<int>& ids)
     return MB_OK;
 }
 
+// The button Enter would press: the one the dialog names as its default when it is one of
+// the box's buttons, else the one drawn as the default, else the first.
+int DefaultButton(HWND box, const std::vector<HWND>& buttons)
+{
+    const LRESULT defId = SendMessageW(box, DM_GETDEFID, 0, 0);
+    for (HWND button : buttons) {
+        if (HIWORD(defId) == DC_HASDEFID && GetDlgCtrlID(button) == LOWORD(defId)) {
+            return GetDlgCtrlID(button);
+        }
+    }
+    for (HWND button : buttons) {
+        if ((GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+            return GetDlgCtrlID(button);
+        }
+    }
+    return buttons.empty() ? 0 : GetDlgCtrlID(buttons.front());
+}
+
 void Answer(HWND box)
 {
     Watch& watch = TheWatch();
+    std::vector<HWND> shown;  // in the box's order
     std::set<int> buttons;
     for (HWND child : ChildrenOf(box)) {
         if (ClassOf(child) == "Button" && IsWindowVisible(child)) {
+            shown.push_back(child);
             buttons.insert(GetDlgCtrlID(child));
         }
     }
@@ -68,8 +88,7 @@ void Answer(HWND box)
         }
     }
     if (buttons.count(answer) == 0) {
-        const LRESULT defId = SendMessageW(box, DM_GETDEFID, 0, 0);
-        answer = HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : (buttons.empty() ? 0 : *buttons.begin());
+        answer = DefaultButton(box, shown);
     }
     MessageBoxRecord record;
     record.caption = TextOf(box);
