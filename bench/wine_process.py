@@ -94,6 +94,10 @@ class Kit:
             out.write(script)
         return timed(self.program, dict(os.environ, VANTREL_AUTOMATION=wine_path(self.script)))
 
+    def left_behind(self):
+        folder = host(f"{INSTALL}\\dir0000")
+        return len(os.listdir(folder)) if os.path.isdir(folder) else 0
+
     def close(self):
         shutil.rmtree(self.kit, ignore_errors=True)
         shutil.rmtree(host(INSTALL), ignore_errors=True)
@@ -133,7 +137,10 @@ def pacing():
             yardstick.append(timed(paced) - timed(minimal))
             if kit:
                 kit.refill()
-                wizard.append(kit.run(RUN_SCRIPT) - kit.run(START_SCRIPT))
+                run = kit.run(RUN_SCRIPT)
+                if kit.left_behind():
+                    raise SystemExit(f"pacing: the wizard left {kit.left_behind()} files behind")
+                wizard.append(run - kit.run(START_SCRIPT))
     finally:
         if kit:
             kit.close()
