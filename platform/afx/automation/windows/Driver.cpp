@@ -28,6 +28,14 @@ T OnUiThread(const std::function<T()>& fn)
     return result;
 }
 
+// A picture static's window text names its image resource; it shows no text, and its state
+// has none, as on the other target.
+bool ShowsText(HWND control)
+{
+    const DWORD type = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)) & SS_TYPEMASK;
+    return ClassOf(control) != "Static" || (type != SS_BITMAP && type != SS_ICON && type != SS_ENHMETAFILE);
+}
+
 bool ShownControl(HWND control)
 {
     return control != nullptr && IsWindowVisible(control);
@@ -293,7 +301,7 @@ WindowState Driver::State()
                 for (int r = 0; r < RowCount(control); ++r) {
                     c.rows.push_back(RowTexts(control, r));
                 }
-            } else {
+            } else if (ShowsText(control)) {
                 c.text = TextOf(control);
             }
             state.controls.push_back(std::move(c));
