@@ -71,7 +71,13 @@ void DriveSession::Run(const std::function<void()>& body, const testing::DriveFn
         }
         SetEvent(driveDone);
     });
-    body();
+    // What the program throws reaches the caller once the driver is done, as without a script.
+    std::exception_ptr thrown;
+    try {
+        body();
+    } catch (...) {
+        thrown = std::current_exception();
+    }
     g_bodyFinished = true;
     // The driver may still call on this thread until it is done.
     PumpUntil(driveDone);
@@ -79,6 +85,9 @@ void DriveSession::Run(const std::function<void()>& body, const testing::DriveFn
     CloseHandle(driveDone);
     MessageBoxWatch::Stop();
     Session::End();
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
