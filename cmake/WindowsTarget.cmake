@@ -26,6 +26,10 @@ include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
 add_subdirectory(platform/win32/windows)
 add_subdirectory(platform/afx/core)
+# The automation driver over the system's windows (the programs' entry point runs a script
+# through it), its test over a program of ours, and the benchmarks' yardsticks.
+set(VANTREL_WINDOWS_API_INCLUDE ${PROJECT_SOURCE_DIR}/platform/win32/windows/include)
+add_subdirectory(platform/afx/automation)
 add_subdirectory(platform/afx/windows)
 add_subdirectory(wizard)
 add_subdirectory(launcher)
@@ -33,3 +37,5 @@ add_subdirectory(tests/conformance/windows)
 add_subdirectory(tests/windows)
 add_subdirectory(tests/resources)
 add_subdirectory(tests/registry-view)
+add_subdirectory(tests/windows-automation)
+add_subdirectory(bench/windows)

@@ -1,7 +1,7 @@
 // The driver's view of a dialog as JSON, for scripts' dump command and for tests.
 #include "afx/automation/Driver.h"
 
-#include "machine/Json.h"
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 
@@ -10,9 +10,7 @@ namespace {
 
 std::string JsonString(const std::string& utf8)
 {
-    std::string out;
-    machine::appendJsonString(out, utf8);
-    return out;
+    return nlohmann::json(utf8).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
