@@ -3,17 +3,20 @@
 #include "machine/CodePage.h"
 #include "machine/Machine.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace machine {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 thread_local std::uint64_t t_lastErrorSets = 0;
 
@@ -55,9 +58,19 @@ void noteLastErrorSet()
     ++t_lastErrorSets;
 }
 
-TraceRecord::TraceRecord(std::string_view call)
-    : m_enabled(traceEnabled()), m_lastErrorSetsAtStart(t_lastErrorSets), m_call(call)
+TraceRecord::TraceRecord(std::string_view call) : m_lastErrorSetsAtStart(t_lastErrorSets)
 {
+    if (!traceEnabled()) {
+        return;
+    }
+    // The keys in the order of the line; time is filled in when the call ends.
+    m_line = std::make_unique<Json>(Json::object());
+    Json& line = *m_line;
+    line["time"] = nullptr;
+    line["pid"] = ::getpid();
+    line["tid"] = ::syscall(SYS_gettid);
+    line["call"] = call;
+    line["args"] = Json::object();
 }
 
 bool TraceRecord::lastErrorSetDuringCall() const
@@ -67,104 +80,83 @@ bool TraceRecord::lastErrorSetDuringCall() const
 
 TraceRecord::~TraceRecord()
 {
-    if (!m_enabled) {
+    if (!m_line) {
         return;
     }
     auto machine = Machine::current();
     if (!machine) {
         return;
     }
-    std::string line = "{\"time\":\"" + timestamp() + "\",\"pid\":" + std::to_string(::getpid()) +
-                       ",\"tid\":" + std::to_string(::syscall(SYS_gettid)) + ",\"call\":";
-    appendJsonString(line, m_call);
-    line += ",\"args\":{" + m_args + "}" + m_tail + "}\n";
-    appendLine(machine->tracePath(), line);
+    (*m_line)["time"] = timestamp();
+    // Invalid UTF-8 (never from ansiToUtf8, but an argument may be built elsewhere) is
+    // replaced rather than thrown from a destructor.
+    std::string text = m_line->dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += '\n';
+    appendLine(machine->tracePath(), text);
 }
 
-void TraceRecord::key(std::string_view name)
+Json& TraceRecord::args()
 {
-    if (!m_args.empty()) {
-        m_args += ',';
-    }
-    appendJsonString(m_args, name);
-    m_args += ':';
+    return (*m_line)["args"];
 }
 
 TraceRecord& TraceRecord::arg(std::string_view name, const char* ansi)
 {
-    if (!m_enabled) {
+    if (!m_line) {
         return *this;
     }
     if (!ansi) {
-        return argJson(name, "null");
+        return arg(name, Json(nullptr));
     }
     return arg(name, std::string_view(ansi));
 }
 
 TraceRecord& TraceRecord::arg(std::string_view name, std::string_view ansi)
 {
-    if (m_enabled) {
-        key(name);
-        appendJsonString(m_args, ansiToUtf8(ansi));
+    if (m_line) {
+        args()[std::string(name)] = ansiToUtf8(ansi);
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::arg(std::string_view name, std::int64_t value)
 {
-    if (m_enabled) {
-        key(name);
-        m_args += std::to_string(value);
+    if (m_line) {
+        args()[std::string(name)] = value;
     }
     return *this;
 }
 
-TraceRecord& TraceRecord::argJson(std::string_view name, std::string_view json)
+TraceRecord& TraceRecord::arg(std::string_view name, const Json& value)
 {
-    if (m_enabled) {
-        key(name);
-        m_args += json;
+    if (m_line) {
+        args()[std::string(name)] = value;
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::result(std::int64_t value)
 {
-    if (m_enabled) {
-        m_tail += ",\"result\":" + std::to_string(value);
+    if (m_line) {
+        (*m_line)["result"] = value;
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::result(std::string_view ansi)
 {
-    if (m_enabled) {
-        m_tail += ",\"result\":";
-        appendJsonString(m_tail, ansiToUtf8(ansi));
+    if (m_line) {
+        (*m_line)["result"] = ansiToUtf8(ansi);
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::error(std::uint32_t windowsError)
 {
-    if (m_enabled) {
-        m_tail += ",\"error\":" + std::to_string(windowsError);
+    if (m_line) {
+        (*m_line)["error"] = windowsError;
     }
     return *this;
-}
-
-std::vector<TraceEvent> readTrace(const std::filesystem::path& file)
-{
-    std::vector<TraceEvent> events;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto value = JsonValue::parse(line);
-        if (value && value->isObject()) {
-            events.push_back({line, std::move(*value)});
-        }
-    }
-    return events;
 }
 
 } // namespace machine

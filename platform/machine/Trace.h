@@ -5,17 +5,15 @@
 //    "args":{"lpFileName":"C:\\x.txt"},"result":0,"error":5}
 //
 // Each line is written with one append, so lines of several processes and threads never
-// interleave. Strings are the ANSI arguments converted to UTF-8.
+// interleave. Strings are the ANSI arguments converted to UTF-8. Reading the lines back is
+// TraceReader.h's part.
 #pragma once
 
-#include "machine/Error.h"
-#include "machine/Json.h"
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace machine {
 
@@ -35,11 +33,11 @@ public:
     TraceRecord(const TraceRecord&) = delete;
     TraceRecord& operator=(const TraceRecord&) = delete;
 
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_line != nullptr; }
     TraceRecord& arg(std::string_view name, const char* ansi); // null pointer as JSON null
     TraceRecord& arg(std::string_view name, std::string_view ansi);
     TraceRecord& arg(std::string_view name, std::int64_t value);
-    TraceRecord& argJson(std::string_view name, std::string_view json); // already JSON
+    TraceRecord& arg(std::string_view name, const nlohmann::ordered_json& value); // already UTF-8
     TraceRecord& result(std::int64_t value);
     TraceRecord& result(std::string_view ansi);
     TraceRecord& error(std::uint32_t windowsError);
@@ -47,22 +45,12 @@ public:
     bool lastErrorSetDuringCall() const;
 
 private:
-    void key(std::string_view name);
+    nlohmann::ordered_json& args();
 
-    bool m_enabled;
     std::uint64_t m_lastErrorSetsAtStart = 0;
-    std::string m_call;
-    std::string m_args;
-    std::string m_tail;
+    // The line being built; null while tracing is off. Its keys keep the order they were set
+    // in, which is the order of the line.
+    std::unique_ptr<nlohmann::ordered_json> m_line;
 };
-
-struct TraceEvent {
-    std::string line;
-    JsonValue value;
-    const std::string& call() const { return value["call"].asString(); }
-};
-
-// Reads a trace file; lines that do not parse are skipped.
-std::vector<TraceEvent> readTrace(const std::filesystem::path& file);
 
 } // namespace machine

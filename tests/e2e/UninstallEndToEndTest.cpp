@@ -155,18 +155,18 @@ TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     const std::vector<machine::TraceEvent> starts = machine.trace("ShellExecuteA");
     ASSERT_FALSE(starts.empty()) << Log();
     const machine::TraceEvent& wizardStart = starts.front();
-    EXPECT_EQ(wizardStart.value["pid"].asInt(), launcher.pid());
-    EXPECT_EQ(wizardStart.value["args"]["lpFile"].asString(), StagingFolder() + "\\Vantrel.exe");
-    const int wizardPid = static_cast<int>(wizardStart.value["args"]["pid"].asInt());
+    EXPECT_EQ(wizardStart.value.at("pid").get<std::int64_t>(), launcher.pid());
+    EXPECT_EQ(wizardStart.arg("lpFile").get<std::string>(), StagingFolder() + "\\Vantrel.exe");
+    const int wizardPid = static_cast<int>(wizardStart.arg("pid").get<std::int64_t>());
     ASSERT_GT(wizardPid, 0) << Log();
     ASSERT_TRUE(ProgramRun::WaitForProcessEnd(wizardPid, kProgramLimit)) << Log();
 
     // The follow-up target went to the shell when the wizard finished.
     const std::vector<machine::TraceEvent> laterStarts = machine.trace("ShellExecuteA");
     ASSERT_EQ(laterStarts.size(), 2u) << Log();
-    EXPECT_EQ(laterStarts[1].value["pid"].asInt(), wizardPid);
-    EXPECT_EQ(laterStarts[1].value["args"]["lpOperation"].asString(), "open");
-    EXPECT_EQ(laterStarts[1].value["args"]["lpFile"].asString(), kFollowUpTarget);
+    EXPECT_EQ(laterStarts[1].value.at("pid").get<std::int64_t>(), wizardPid);
+    EXPECT_EQ(laterStarts[1].arg("lpOperation").get<std::string>(), "open");
+    EXPECT_EQ(laterStarts[1].arg("lpFile").get<std::string>(), kFollowUpTarget);
 
     // The product is gone: files, folders, empty parents, shortcuts, program group and
     // registry entries; nothing else changed. The staging folder keeps only the wizard's own

@@ -1,6 +1,7 @@
 // vantrel-machine as a person runs it: commands that work, and bad input that is refused with
 // a message, a non-zero status and no change.
 #include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/TestMachine.h"
 #include "machine/RegFile.h"
 #include "machine/RegistryStore.h"
@@ -32,6 +33,32 @@ ToolRun tool(const TestMachine& machine, std::vector<std::string> args)
     }
     run.status = child.wait();
     return run;
+}
+
+// The whole of stdout and stderr, blank lines included.
+struct ToolOutput {
+    int status;
+    std::string text;
+};
+
+ToolOutput toolOutput(const TestMachine& machine, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"--machine", machine.machine().root().string()});
+    const fs::path log = machine.root() / "tool-output.log";
+    fs::remove(log);
+    std::optional<int> status;
+    {
+        ProgramRun run(fs::path(VANTREL_BIN_DIR) / "vantrel-machine", args, {}, log);
+        status = run.WaitForExit(std::chrono::seconds(30));
+    }
+    std::ifstream in(log);
+    return {status.value_or(-1), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+std::string fileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string registrySnapshot(const TestMachine& machine)
@@ -117,8 +144,14 @@ TEST(Tool, BadInputIsRefusedAndChangesNothing)
         {"unknown option", {"--verbose"}, 2},
         {"create over an existing machine", {"create"}, 1},
         {"create with an unknown code page", {"create", "--codepage", "437", (machine.root() / "x").string()}, 1},
-        {"attribute letter unknown", {"attrib", "+Q", "C:\\f.txt"}, 1},
-        {"attribute set and cleared", {"attrib", "+H", "-H", "C:\\f.txt"}, 1},
+        {"attribute letter unknown", {"attrib", "+Q", "C:\\f.txt"}, 2},
+        {"attribute set and cleared", {"attrib", "+H", "-H", "C:\\f.txt"}, 2},
+        {"attrib with two paths", {"attrib", "+H", "C:\\f.txt", "C:\\g.txt"}, 2},
+        {"ls of two folders", {"ls", "C:\\", "C:\\Windows"}, 2},
+        {"create with a code page that is no number", {"create", "--codepage", "12x", (machine.root() / "x").string()}, 2},
+        {"reg without its command", {"reg"}, 2},
+        {"reg set without its data", {"reg", "set", "HKCU\\Software\\New", "v", "REG_SZ"}, 2},
+        {"install without a manifest", {"install"}, 2},
         {"attrib on a missing file", {"attrib", "+H", "C:\\none.txt"}, 1},
         {"reg set with an unknown type", {"reg", "set", "HKCU\\Software\\New", "v", "REG_WHAT", "1"}, 1},
         {"reg set with a bad number", {"reg", "set", "HKCU\\Software\\New", "v", "REG_DWORD", "12abc"}, 1},
@@ -150,6 +183,72 @@ TEST(Tool, PrintsTheTraceOfOneCall)
     EXPECT_NE(trace.lines[0].find("\"call\":\"DeleteFileA\""), std::string::npos);
     EXPECT_EQ(tool(machine, {"trace", "--clear"}).status, 0);
     EXPECT_TRUE(machine.trace().empty());
+}
+
+TEST(Tool, EveryCommandAnswersHelp)
+{
+    TestMachine machine;
+    const std::vector<std::string> commands[] = {
+        {},          {"create"},         {"path"},        {"ls"},          {"attrib"},          {"trace"},
+        {"reg"},     {"reg", "query"},   {"reg", "set"},  {"reg", "delete"}, {"reg", "import"}, {"reg", "export"},
+        {"install"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        std::string path = "vantrel-machine";
+        for (const std::string& word : command) {
+            path += " " + word;
+        }
+        SCOPED_TRACE(path);
+        std::vector<std::string> args = command;
+        args.push_back("--help");
+        ToolOutput help = toolOutput(machine, args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.text.find("Usage: " + path + " "), std::string::npos) << help.text;
+    }
+    ToolOutput version = toolOutput(machine, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.text.rfind("vantrel-machine ", 0), 0u) << version.text;
+}
+
+TEST(Tool, WrongUsageIsReportedOneWayWithStatusTwo)
+{
+    TestMachine machine;
+    struct Row {
+        std::vector<std::string> args;
+        std::string command; // as the message names it
+    };
+    const Row rows[] = {
+        {{"frobnicate"}, "vantrel-machine"},
+        {{"ls", "--long"}, "vantrel-machine ls"},
+        {{"reg", "query"}, "vantrel-machine reg query"},
+        {{"reg", "frobnicate"}, "vantrel-machine reg"},
+        {{"attrib", "+Q", "C:\\f.txt"}, "vantrel-machine attrib"},
+        {{"install"}, "vantrel-machine install"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        ToolOutput run = toolOutput(machine, row.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.text.rfind(row.command + ": ", 0), 0u) << run.text;
+        EXPECT_NE(run.text.find("\nRun '" + row.command + " --help' for usage.\n"), std::string::npos) << run.text;
+    }
+}
+
+// The reference page and the completion script are written from the command definitions;
+// the committed copies must be what the tool writes now.
+TEST(Tool, CommittedReferenceAndCompletionMatchTheDefinitions)
+{
+    TestMachine machine;
+    const fs::path source = VANTREL_SOURCE_DIR;
+    ToolOutput page = toolOutput(machine, {"docs", "--page"});
+    ASSERT_EQ(page.status, 0);
+    EXPECT_EQ(page.text, fileText(source / "docs/vantrel-machine.md"))
+        << "run: vantrel-machine docs --page > docs/vantrel-machine.md";
+    ToolOutput completion = toolOutput(machine, {"docs", "--completion"});
+    ASSERT_EQ(completion.status, 0);
+    EXPECT_EQ(completion.text, fileText(source / "tools/vantrel-machine/vantrel-machine.bash"))
+        << "run: vantrel-machine docs --completion > tools/vantrel-machine/vantrel-machine.bash";
+    EXPECT_NE(completion.text.find("complete -o filenames -F _vantrel_machine vantrel-machine"), std::string::npos);
 }
 
 } // namespace

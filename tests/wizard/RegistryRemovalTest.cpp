@@ -99,10 +99,10 @@ protected:
         Rows deletions;
         for (const machine::TraceEvent& event : m_machine.trace()) {
             if (event.call() == "SHDeleteKeyA" || event.call() == "SHDeleteValueA") {
-                const machine::JsonValue& args = event.value["args"];
-                std::string text = event.call() + " " + args["hkey"].asString() + "|" + args["pszSubKey"].asString();
-                if (args.has("pszValue")) {
-                    text += "|" + args["pszValue"].asString();
+                const nlohmann::json& args = event.value.at("args");
+                std::string text = event.call() + " " + args.at("hkey").get<std::string>() + "|" + args.at("pszSubKey").get<std::string>();
+                if (args.contains("pszValue")) {
+                    text += "|" + args.at("pszValue").get<std::string>();
                 }
                 deletions.push_back(text);
             }
