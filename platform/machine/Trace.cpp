@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -45,6 +46,35 @@ void appendLine(const std::filesystem::path& file, const std::string& line)
     ::close(fd);
 }
 
+// The library writes every JSON text of the line. Text that is not UTF-8 (never from
+// ansiToUtf8, but an argument may be built elsewhere) is replaced rather than thrown from a
+// destructor.
+void appendJson(std::string& out, const Json& value)
+{
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void appendJsonText(std::string& out, std::string_view text)
+{
+    appendJson(out, Json(text));
+}
+
+// Call and argument names are the API's identifiers, which need no escaping; each trip
+// through the library's writer costs some hundred nanoseconds, and a line has many names.
+void appendJsonName(std::string& out, std::string_view name)
+{
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain) {
+        appendJsonText(out, name);
+        return;
+    }
+    out += '"';
+    out += name;
+    out += '"';
+}
+
 } // namespace
 
 bool traceEnabled()
@@ -58,19 +88,11 @@ void noteLastErrorSet()
     ++t_lastErrorSets;
 }
 
-TraceRecord::TraceRecord(std::string_view call) : m_lastErrorSetsAtStart(t_lastErrorSets)
+TraceRecord::TraceRecord(std::string_view call) : m_enabled(traceEnabled()), m_lastErrorSetsAtStart(t_lastErrorSets)
 {
-    if (!traceEnabled()) {
-        return;
+    if (m_enabled) {
+        m_call = call;
     }
-    // The keys in the order of the line; time is filled in when the call ends.
-    m_line = std::make_unique<Json>(Json::object());
-    Json& line = *m_line;
-    line["time"] = nullptr;
-    line["pid"] = ::getpid();
-    line["tid"] = ::syscall(SYS_gettid);
-    line["call"] = call;
-    line["args"] = Json::object();
 }
 
 bool TraceRecord::lastErrorSetDuringCall() const
@@ -80,81 +102,90 @@ bool TraceRecord::lastErrorSetDuringCall() const
 
 TraceRecord::~TraceRecord()
 {
-    if (!m_line) {
+    if (!m_enabled) {
         return;
     }
     auto machine = Machine::current();
     if (!machine) {
         return;
     }
-    (*m_line)["time"] = timestamp();
-    // Invalid UTF-8 (never from ansiToUtf8, but an argument may be built elsewhere) is
-    // replaced rather than thrown from a destructor.
-    std::string text = m_line->dump(-1, ' ', false, Json::error_handler_t::replace);
-    text += '\n';
-    appendLine(machine->tracePath(), text);
+    std::string line = "{\"time\":\"" + timestamp() + "\",\"pid\":" + std::to_string(::getpid()) +
+                       ",\"tid\":" + std::to_string(::syscall(SYS_gettid)) + ",\"call\":";
+    appendJsonName(line, m_call);
+    line += ",\"args\":{" + m_args + "}" + m_tail + "}\n";
+    appendLine(machine->tracePath(), line);
 }
 
-Json& TraceRecord::args()
+void TraceRecord::key(std::string_view name)
 {
-    return (*m_line)["args"];
+    if (!m_args.empty()) {
+        m_args += ',';
+    }
+    appendJsonName(m_args, name);
+    m_args += ':';
 }
 
 TraceRecord& TraceRecord::arg(std::string_view name, const char* ansi)
 {
-    if (!m_line) {
+    if (!m_enabled) {
         return *this;
     }
     if (!ansi) {
-        return arg(name, Json(nullptr));
+        key(name);
+        m_args += "null";
+        return *this;
     }
     return arg(name, std::string_view(ansi));
 }
 
 TraceRecord& TraceRecord::arg(std::string_view name, std::string_view ansi)
 {
-    if (m_line) {
-        args()[std::string(name)] = ansiToUtf8(ansi);
+    if (m_enabled) {
+        key(name);
+        appendJsonText(m_args, ansiToUtf8(ansi));
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::arg(std::string_view name, std::int64_t value)
 {
-    if (m_line) {
-        args()[std::string(name)] = value;
+    if (m_enabled) {
+        key(name);
+        m_args += std::to_string(value);
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::arg(std::string_view name, const Json& value)
 {
-    if (m_line) {
-        args()[std::string(name)] = value;
+    if (m_enabled) {
+        key(name);
+        appendJson(m_args, value);
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::result(std::int64_t value)
 {
-    if (m_line) {
-        (*m_line)["result"] = value;
+    if (m_enabled) {
+        m_tail += ",\"result\":" + std::to_string(value);
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::result(std::string_view ansi)
 {
-    if (m_line) {
-        (*m_line)["result"] = ansiToUtf8(ansi);
+    if (m_enabled) {
+        m_tail += ",\"result\":";
+        appendJsonText(m_tail, ansiToUtf8(ansi));
     }
     return *this;
 }
 
 TraceRecord& TraceRecord::error(std::uint32_t windowsError)
 {
-    if (m_line) {
-        (*m_line)["error"] = windowsError;
+    if (m_enabled) {
+        m_tail += ",\"error\":" + std::to_string(windowsError);
     }
     return *this;
 }

@@ -12,7 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <string_view>
 
 namespace machine {
@@ -33,7 +33,7 @@ public:
     TraceRecord(const TraceRecord&) = delete;
     TraceRecord& operator=(const TraceRecord&) = delete;
 
-    bool enabled() const { return m_line != nullptr; }
+    bool enabled() const { return m_enabled; }
     TraceRecord& arg(std::string_view name, const char* ansi); // null pointer as JSON null
     TraceRecord& arg(std::string_view name, std::string_view ansi);
     TraceRecord& arg(std::string_view name, std::int64_t value);
@@ -45,12 +45,15 @@ public:
     bool lastErrorSetDuringCall() const;
 
 private:
-    nlohmann::ordered_json& args();
+    void key(std::string_view name);
 
+    bool m_enabled;
     std::uint64_t m_lastErrorSetsAtStart = 0;
-    // The line being built; null while tracing is off. Its keys keep the order they were set
-    // in, which is the order of the line.
-    std::unique_ptr<nlohmann::ordered_json> m_line;
+    // The line is put together from JSON texts that the library writes; building a tree of
+    // values first would make every traced call a good deal dearer.
+    std::string m_call;
+    std::string m_args;
+    std::string m_tail;
 };
 
 } // namespace machine

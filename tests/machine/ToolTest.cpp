@@ -3,7 +3,7 @@
 #include "support/ChildProcess.h"
 #include "support/ProgramRun.h"
 #include "support/TestMachine.h"
-#include "machine/RegFile.h"
+#include "machine/MachineSnapshot.h"
 #include "machine/RegistryStore.h"
 #include "win32/Windows.h"
 
@@ -59,11 +59,6 @@ std::string fileText(const fs::path& file)
 {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string registrySnapshot(const TestMachine& machine)
-{
-    return *machine::RegFile::exportKeys(machine.machine().registry(), {}, machine::RegFormat::Version5, 1252);
 }
 
 TEST(Tool, CreatesAMachineWithTheGivenNames)
@@ -161,14 +156,62 @@ TEST(Tool, BadInputIsRefusedAndChangesNothing)
         {"reg import of a broken file", {"reg", "import", badReg.string()}, 1},
         {"reg import of a missing file", {"reg", "import", (machine.root() / "absent.reg").string()}, 1},
     };
-    const std::string registryBefore = registrySnapshot(machine);
+    const machine::MachineSnapshot before = machine::MachineSnapshot::capture(machine.machine());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(tool(machine, row.args).status, row.status);
     }
-    EXPECT_EQ(registrySnapshot(machine), registryBefore);
-    EXPECT_EQ(GetFileAttributesA("C:\\f.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    for (const machine::MachineChange& change :
+         machine::compare(before, machine::MachineSnapshot::capture(machine.machine()))) {
+        ADD_FAILURE() << machine::describe(change);
+    }
     EXPECT_FALSE(fs::exists(machine.root() / "x"));
+}
+
+TEST(Tool, DiffShowsWhatChangedSinceASnapshot)
+{
+    TestMachine machine;
+    machine.writeFile("C:\\Data\\Kept.txt", "same");
+    machine.writeFile("C:\\Data\\Gone.txt", "x");
+    machine.writeFile("C:\\Data\\Edited.txt", "before");
+    machine.writeFile("C:\\Data\\Hidden.txt", "x");
+    ASSERT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\Tool", "Kept", "REG_SZ", "1"}).status, 0);
+    ASSERT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\Tool", "Edited", "REG_SZ", "1"}).status, 0);
+    ASSERT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\Tool", "Gone", "REG_DWORD", "1"}).status, 0);
+    ASSERT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\Old", "@", "REG_SZ", "x"}).status, 0);
+    const fs::path first = machine.root() / "first.json";
+    ASSERT_EQ(tool(machine, {"snapshot", first.string()}).status, 0);
+    // Nothing changed yet: the machine as it is agrees with its snapshot.
+    EXPECT_EQ(tool(machine, {"diff", first.string()}).lines, std::vector<std::string>{});
+
+    ASSERT_TRUE(DeleteFileA("C:\\Data\\Gone.txt"));
+    machine.writeFile("C:\\Data\\Edited.txt", "after");
+    ASSERT_TRUE(SetFileAttributesA("C:\\Data\\Hidden.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    machine.writeFile("C:\\Data\\New\\Added.txt", "x");
+    ASSERT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\Tool", "Edited", "REG_SZ", "2"}).status, 0);
+    ASSERT_EQ(tool(machine, {"reg", "delete", "HKCU\\Software\\Tool", "Gone"}).status, 0);
+    ASSERT_EQ(tool(machine, {"reg", "delete", "HKCU\\Software\\Old"}).status, 0);
+    ASSERT_EQ(tool(machine, {"reg", "set", "HKCU\\Software\\New", "v", "REG_SZ", "1"}).status, 0);
+    const fs::path second = machine.root() / "second.json";
+    ASSERT_EQ(tool(machine, {"snapshot", second.string()}).status, 0);
+
+    const std::vector<std::string> expected = {
+        "~ file C:\\Data\\Edited.txt: content",
+        "- file C:\\Data\\Gone.txt",
+        "~ file C:\\Data\\Hidden.txt: attributes ----A -> --H-A",
+        "+ folder C:\\Data\\New",
+        "+ file C:\\Data\\New\\Added.txt",
+        "- key HKEY_CURRENT_USER\\Software\\Old",
+        "~ value HKEY_CURRENT_USER\\Software\\Tool: Edited (data)",
+        "- value HKEY_CURRENT_USER\\Software\\Tool: Gone",
+        "+ key HKEY_CURRENT_USER\\Software\\New",
+        "+ value HKEY_CURRENT_USER\\Software\\New: v",
+    };
+    ToolRun between = tool(machine, {"diff", first.string(), second.string()});
+    EXPECT_EQ(between.status, 0);
+    EXPECT_EQ(between.lines, expected);
+    EXPECT_EQ(tool(machine, {"diff", first.string()}).lines, expected);
+    EXPECT_EQ(tool(machine, {"diff", (machine.root() / "absent.json").string()}).status, 1);
 }
 
 TEST(Tool, PrintsTheTraceOfOneCall)
@@ -191,7 +234,7 @@ TEST(Tool, EveryCommandAnswersHelp)
     const std::vector<std::string> commands[] = {
         {},          {"create"},         {"path"},        {"ls"},          {"attrib"},          {"trace"},
         {"reg"},     {"reg", "query"},   {"reg", "set"},  {"reg", "delete"}, {"reg", "import"}, {"reg", "export"},
-        {"install"},
+        {"install"}, {"snapshot"}, {"diff"},
     };
     for (const std::vector<std::string>& command : commands) {
         std::string path = "vantrel-machine";

@@ -3,6 +3,7 @@
 
 #include "machine/CodePage.h"
 #include "machine/Machine.h"
+#include "machine/MachineSnapshot.h"
 #include "machine/TraceReader.h"
 #include "win32/Windows.h"
 
@@ -30,18 +31,6 @@ std::shared_ptr<machine::Machine> OpenMachine(const char* command)
 std::string Ansi(const char* utf8)
 {
     return machine::utf8ToAnsi(std::string_view(utf8));
-}
-
-std::string AttributeLetters(DWORD attributes)
-{
-    std::string letters = "-----";
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) letters[0] = 'D';
-    if (attributes & FILE_ATTRIBUTE_READONLY) letters[1] = 'R';
-    if (attributes & FILE_ATTRIBUTE_HIDDEN) letters[2] = 'H';
-    if (attributes & FILE_ATTRIBUTE_SYSTEM) letters[3] = 'S';
-    if (attributes & FILE_ATTRIBUTE_ARCHIVE) letters[4] = 'A';
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) letters += 'L';
-    return letters;
 }
 
 // A 32-bit number in C notation (decimal, 0x hex or 0 octal), as --codepage and --language
@@ -141,7 +130,7 @@ int RunList(const std::string& windowsFolder)
             continue;
         }
         unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        std::printf("%-6s %12llu  %s\n", AttributeLetters(data.dwFileAttributes).c_str(), size,
+        std::printf("%-6s %12llu  %s\n", machine::attributeLetters(data.dwFileAttributes).c_str(), size,
                     machine::ansiToUtf8(name).c_str());
     } while (FindNextFileA(search, &data));
     FindClose(search);
@@ -195,7 +184,7 @@ int RunAttrib(const std::vector<std::string>& words)
         }
         attributes = GetFileAttributesA(ansi.c_str());
     }
-    std::printf("%s  %s\n", AttributeLetters(attributes).c_str(), path->c_str());
+    std::printf("%s  %s\n", machine::attributeLetters(attributes).c_str(), path->c_str());
     return 0;
 }
 

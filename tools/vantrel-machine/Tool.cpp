@@ -63,6 +63,7 @@ void DefineTool(CLI::App& tool, CommandTable& table)
     AddFileCommands(tool, table);
     AddRegCommands(tool, table);
     AddInstallCommand(tool, table);
+    AddDiffCommands(tool, table);
     AddDocsCommand(tool, table);
 }
 

@@ -5,11 +5,11 @@ _vantrel_machine()
     local cur="${COMP_WORDS[COMP_CWORD]}" path="" word words=""
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         case "$path/$word" in
-        /create|/path|/ls|/attrib|/trace|/reg|/reg/query|/reg/set|/reg/delete|/reg/import|/reg/export|/install) path="$path/$word" ;;
+        /create|/path|/ls|/attrib|/trace|/reg|/reg/query|/reg/set|/reg/delete|/reg/import|/reg/export|/install|/snapshot|/diff) path="$path/$word" ;;
         esac
     done
     case "$path" in
-    "") words="create path ls attrib trace reg install --help -h --version --machine" ;;
+    "") words="create path ls attrib trace reg install snapshot diff --help -h --version --machine" ;;
     "/create") words="--help -h --user --computer --codepage --language" ;;
     "/path") words="--help -h --windows -w" ;;
     "/ls") words="--help -h" ;;
@@ -22,6 +22,8 @@ _vantrel_machine()
     "/reg/import") words="--help -h" ;;
     "/reg/export") words="--help -h --regedit4" ;;
     "/install") words="--help -h --kit" ;;
+    "/snapshot") words="--help -h" ;;
+    "/diff") words="--help -h" ;;
     esac
     COMPREPLY=($(compgen -W "$words" -- "$cur"))
     if [ ${#COMPREPLY[@]} -eq 0 ]; then
