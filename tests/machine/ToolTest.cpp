@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -292,6 +293,36 @@ TEST(Tool, CommittedReferenceAndCompletionMatchTheDefinitions)
     EXPECT_EQ(completion.text, fileText(source / "tools/vantrel-machine/vantrel-machine.bash"))
         << "run: vantrel-machine docs --completion > tools/vantrel-machine/vantrel-machine.bash";
     EXPECT_NE(completion.text.find("complete -o filenames -F _vantrel_machine vantrel-machine"), std::string::npos);
+}
+
+// The completion script offers the commands and options of the command being typed.
+TEST(Tool, BashCompletionOffersTheWordsOfTheCommandBeingTyped)
+{
+    const fs::path script = fs::path(VANTREL_SOURCE_DIR) / "tools/vantrel-machine/vantrel-machine.bash";
+    struct Row {
+        const char* typed; // the words so far, the last one being completed
+        const char* offered;
+    };
+    const Row rows[] = {
+        {"vantrel-machine re", "reg"},
+        {"vantrel-machine reg ex", "export"},
+        {"vantrel-machine reg export --r", "--regedit4"},
+        {"vantrel-machine --machine m create --comp", "--computer"},
+        {"vantrel-machine ls --he", "--help"},
+        {"vantrel-machine di", "diff"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const std::string command = "bash -c 'source \"" + script.string() + "\"; COMP_WORDS=(" + row.typed +
+                                    "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _vantrel_machine; echo \"${COMPREPLY[*]}\"'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[256] = "";
+        const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+        EXPECT_EQ(::pclose(pipe), 0);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::string(line), std::string(row.offered) + "\n");
+    }
 }
 
 } // namespace

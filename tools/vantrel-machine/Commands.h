@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,9 +31,19 @@ private:
 };
 
 // Writes "vantrel-machine COMMAND: message" to stderr; returns 1, the status of a failure.
-int Fail(const std::string& command, const std::string& message);
+inline int Fail(const std::string& command, const std::string& message)
+{
+    std::fprintf(stderr, "vantrel-machine %s: %s\n", command.c_str(), message.c_str());
+    return 1;
+}
+
 // The same form, with a pointer to --help; returns 2, the status of wrong usage.
-int UsageError(const std::string& command, const std::string& message);
+inline int UsageError(const std::string& command, const std::string& message)
+{
+    std::fprintf(stderr, "vantrel-machine %s: %s\nRun 'vantrel-machine %s --help' for usage.\n", command.c_str(),
+                 message.c_str(), command.c_str());
+    return 2;
+}
 
 void AddFileCommands(CLI::App& tool, CommandTable& table);   // create, path, ls, attrib, trace
 void AddRegCommands(CLI::App& tool, CommandTable& table);    // reg query|set|delete|import|export

@@ -553,8 +553,7 @@ int RunInstallCommand(int argc, char** argv)
     } catch (const CLI::Success& done) {
         return command.exit(done);
     } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "vantrel-machine install: %s\n", error.what());
-        return 2;
+        return UsageError("install", error.what());
     }
     return InstallProduct(args);
 }

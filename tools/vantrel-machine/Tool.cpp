@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 // The innermost command the command line named, the tool itself when none.
 const CLI::App* SelectedCommand(const CLI::App& tool)
 {
@@ -35,19 +33,6 @@ std::string CommandPath(const CLI::App* command)
 }
 
 } // namespace
-
-int Fail(const std::string& command, const std::string& message)
-{
-    std::fprintf(stderr, "vantrel-machine %s: %s\n", command.c_str(), message.c_str());
-    return 1;
-}
-
-int UsageError(const std::string& command, const std::string& message)
-{
-    std::fprintf(stderr, "vantrel-machine %s: %s\nRun 'vantrel-machine %s --help' for usage.\n", command.c_str(),
-                 message.c_str(), command.c_str());
-    return kUsageError;
-}
 
 void DefineTool(CLI::App& tool, CommandTable& table)
 {
@@ -82,10 +67,10 @@ int RunTool(int argc, char** argv)
             const std::vector<std::string> unknown = tool.remaining();
             std::string message = unknown.empty() ? error.what() : "unknown command '" + unknown.front() + "'";
             std::fprintf(stderr, "vantrel-machine: %s\nRun 'vantrel-machine --help' for usage.\n", message.c_str());
-            return kUsageError;
+            return 2;
         }
         return UsageError(path, error.what());
     }
     const CommandRun* run = table.find(SelectedCommand(tool));
-    return run ? (*run)() : kUsageError;
+    return run ? (*run)() : UsageError(CommandPath(SelectedCommand(tool)), "nothing to do");
 }
