@@ -13,63 +13,6 @@ using afx::DialogWindow;
 using afx::NativeWindow;
 using afx::WindowBridge;
 
-namespace {
-std::vector<HWND>& Stack()
-{
-    static std::vector<HWND> stack;
-    return stack;
-}
-}  // namespace
-
-namespace afx {
-
-void ModalStack::Push(HWND hWnd)
-{
-    Stack().push_back(hWnd);
-}
-
-void ModalStack::Pop(HWND hWnd)
-{
-    auto& stack = Stack();
-    stack.erase(std::remove(stack.begin(), stack.end(), hWnd), stack.end());
-}
-
-HWND ModalStack::Top()
-{
-    return Stack().empty() ? nullptr : Stack().back();
-}
-
-std::vector<HWND> ModalStack::All()
-{
-    return Stack();
-}
-
-void ModalStack::EndAll(int nResult)
-{
-    std::vector<HWND> all = Stack();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (NativeWindow* window = WindowBridge::Find(*it)) {
-            if (auto* dialog = dynamic_cast<CDialog*>(window->Object())) {
-                dialog->EndDialog(nResult);
-            }
-        }
-    }
-}
-
-}  // namespace afx
-
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    AFX_MSG_ENTRY(WM_INITDIALOG, 0, 0, 0, { return AFX_MSG_TARGET()->OnInitDialog(); })
-    ON_COMMAND(IDOK, &CDialog::OnOK)
-    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
-END_MESSAGE_MAP()
-
-CDialog::CDialog() = default;
-
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
-
-CDialog::~CDialog() = default;
-
 INT_PTR CDialog::DoModal()
 {
     if (!afx::UiThread::IsCurrent()) {
@@ -128,13 +71,6 @@ INT_PTR CDialog::DoModal()
     return m_nResult;
 }
 
-BOOL CDialog::OnInitDialog()
-{
-    // Binds the control members (DDX_Control) before the program fills the page.
-    UpdateData(FALSE);
-    return TRUE;
-}
-
 void CDialog::EndDialog(int nResult)
 {
     afx::UiThread::Call([&] {
@@ -167,13 +103,6 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
     });
 }
 
-void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
-{
-    if (pWndCtrl != nullptr) {
-        pWndCtrl->SetFocus();
-    }
-}
-
 void CDialog::NextDlgCtrl() const
 {
     afx::OnWindow(this, [](NativeWindow& window) {
@@ -190,27 +119,4 @@ void CDialog::PrevDlgCtrl() const
             dialog->MoveFocus(false);
         }
     });
-}
-
-void CDialog::SetDefID(UINT nID)
-{
-    SendMessage(DM_SETDEFID, nID, 0);
-}
-
-DWORD CDialog::GetDefID() const
-{
-    return static_cast<DWORD>(const_cast<CDialog*>(this)->SendMessage(DM_GETDEFID, 0, 0));
-}
-
-void CDialog::OnOK()
-{
-    if (!UpdateData(TRUE)) {
-        return;
-    }
-    EndDialog(IDOK);
-}
-
-void CDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
 }
