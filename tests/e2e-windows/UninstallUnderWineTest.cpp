@@ -1,0 +1,164 @@
+// The whole uninstall under Wine, as a person runs it: the sample product installed into the
+// prefix, Uninstaller.exe started from the product's folder, the wizard it starts driven by an
+// automation script through "Uninstall" and "Finish", and the prefix compared before and after.
+#include "PrefixSnapshot.h"
+#include "SampleProduct.h"
+#include "WinePrograms.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Host paths as Wine names them (drive Z: is the host's /).
+std::string WindowsPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
+const std::string kKitFolder = WindowsPath(VANTREL_KIT_DIR);
+const std::string kSampleFolder = WindowsPath(VANTREL_SOURCE_DIR "/examples/tidemark-notes");
+const std::string kManifestFile = kSampleFolder + "\\Uninstallerpathtn.ini";
+const std::string kRecorder = WindowsPath(VANTREL_RECORDER);
+const std::string kWorkFolder = WindowsPath(VANTREL_WORK_DIR);
+const std::string kOpenedRecord = kWorkFolder + "\\opened.txt";
+
+// Generous bounds: Wine starts slowly on a loaded machine.
+constexpr DWORD kProgramLimit = 120000;
+
+// Keys the display driver writes afresh whenever a session's first window opens (its record of
+// the display adapter and the monitor, with a driver date of that moment): they change with
+// any window, not with the uninstall.
+const std::vector<std::string> kVolatileKeys = {
+    "HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}",
+    "HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}",
+    "HKLM\\System\\CurrentControlSet\\Enum\\DISPLAY",
+};
+
+// The wizard is clicked through as a person would, by the script of the Linux build's test.
+const std::string kUninstallScript = WindowsPath(VANTREL_SOURCE_DIR "/tests/e2e/uninstall.script");
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool KeyExists(HKEY root, const char* subkey, REGSAM view)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subkey, 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// What the shell handed to the program registered for the follow-up target's type, once it
+// has been written (or "" when nothing came within `milliseconds`).
+std::string WaitForOpenedRecord(DWORD milliseconds)
+{
+    for (DWORD waited = 0; !Exists(kOpenedRecord) && waited < milliseconds; waited += 100) {
+        Sleep(100);
+    }
+    return ReadWholeFile(kOpenedRecord);
+}
+
+class UninstallUnderWine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDirectoryA(kWorkFolder.c_str(), nullptr);
+        m_manifest = SampleManifest::Read(kManifestFile);
+        ASSERT_FALSE(m_manifest.files.empty());
+        RemoveSampleProductLeftovers(m_manifest);
+        DeleteFileA(kOpenedRecord.c_str());
+        PrepareMachine();
+    }
+
+    // What the machine has before the product comes, and keeps after it has gone.
+    void PrepareMachine()
+    {
+        // A Windows profile has a Quick Launch folder; a fresh Wine prefix does not.
+        CreateDirectoryA((ShellFolder("AppData") + "\\Microsoft\\Internet Explorer").c_str(), nullptr);
+        CreateDirectoryA((ShellFolder("AppData") + "\\Microsoft\\Internet Explorer\\Quick Launch").c_str(), nullptr);
+        // The follow-up page, and a program for its type that records what it is asked to open.
+        ASSERT_TRUE(CopyFileA((kSampleFolder + "\\feedback.html").c_str(), m_manifest.followUpTarget.c_str(), FALSE))
+            << m_manifest.followUpTarget;
+        const std::string command = "\"" + kRecorder + "\" \"" + kOpenedRecord + "\" \"%1\"";
+        std::string escaped;
+        for (char c : command) {
+            escaped += (c == '\\' || c == '"') ? std::string("\\") + c : std::string(1, c);
+        }
+        ASSERT_TRUE(ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Classes\\.html]\r\n@=\"VantrelTest.Page\"\r\n\r\n"
+                                   "[HKEY_LOCAL_MACHINE\\Software\\Classes\\VantrelTest.Page\\shell\\open\\command]\r\n"
+                                   "@=\"" + escaped + "\"\r\n\r\n",
+                                   false));
+        // Keys of the same company that the manifest does not list: another product in the
+        // 32-bit view, and the product's own key path in the 64-bit view, which a 64-bit
+        // program of the same name would own. Both must outlive the uninstall.
+        ASSERT_TRUE(ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Harbor Works\\Another Product]\r\n\"Installed\"=dword:1\r\n\r\n", true));
+        ASSERT_TRUE(ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Harbor Works\\Tidemark Notes]\r\n\"Build\"=\"64-bit\"\r\n\r\n", false));
+    }
+
+    std::string Script(const std::string& name, const std::string& text)
+    {
+        const std::string path = kWorkFolder + "\\" + name;
+        WriteText(path, text);
+        return path;
+    }
+
+    std::string Launcher() const { return m_manifest.installFolder + "\\Uninstaller.exe"; }
+
+    SampleManifest m_manifest;
+};
+
+TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
+{
+    const Snapshot driveBefore = SnapshotDrive("C:");
+    const Snapshot registryBefore = SnapshotRegistry(kVolatileKeys);
+
+    InstallSampleProduct(m_manifest, kManifestFile, kKitFolder);
+    ASSERT_FALSE(HasFailure());
+    // What the uninstall has to remove is really there, where the system looks for it.
+    ASSERT_TRUE(Exists(Launcher()));
+    for (const auto& [location, name] : m_manifest.shortcuts) {
+        ASSERT_TRUE(Exists(ShortcutPath(m_manifest, location, name))) << location << "|" << name;
+    }
+    ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Harbor Works\\Tidemark Notes\\Recent", 0));
+    ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Tidemark Notes", KEY_WOW64_32KEY));
+    const std::string installedWizard = DescribeEntry(m_manifest.installFolder + "\\Vantrel.exe");
+
+    StartedProgram launcher(Launcher(), {}, {{"VANTREL_AUTOMATION", kUninstallScript}}, kWorkFolder + "\\uninstall.log");
+    ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\uninstall.log");
+    const std::optional<DWORD> wizard = FindChildProcess(launcher.Pid(), "Vantrel.exe");
+    ASSERT_TRUE(wizard) << "the launcher started no wizard";
+    ASSERT_TRUE(WaitForProcessEnd(*wizard, kProgramLimit)) << "the wizard did not end";
+
+    // Finish handed the follow-up target, whole, to the program registered for its type.
+    EXPECT_EQ(WaitForOpenedRecord(30000), m_manifest.followUpTarget + "\n");
+
+    // The product is gone: files, folders, empty parents, shortcuts, program group and
+    // registry entries, in the 32-bit view only; nothing else changed. The staging folder
+    // keeps only the wizard's own executable, which could not be deleted while it ran.
+    EXPECT_FALSE(Exists(m_manifest.installFolder));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Tidemark Notes", KEY_WOW64_32KEY));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Tidemark Notes", KEY_WOW64_64KEY));
+    Snapshot driveExpected = driveBefore;
+    driveExpected[StagingFolder()] = "folder ----";
+    driveExpected[StagingFolder() + "\\Vantrel.exe"] = installedWizard;
+    EXPECT_EQ(Differences(driveExpected, SnapshotDrive("C:")), std::vector<std::string>{});
+    EXPECT_EQ(Differences(registryBefore, SnapshotRegistry(kVolatileKeys)), std::vector<std::string>{});
+}
+
+}  // namespace
