@@ -66,17 +66,20 @@ std::string AttributeLetters(DWORD attributes)
 std::string Describe(const std::string& path, const WIN32_FIND_DATAA& data)
 {
     const std::string attributes = AttributeLetters(data.dwFileAttributes);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        return "link " + attributes;
-    }
+    const std::string link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? "link to " : "";
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return "folder " + attributes;
+        return link + "folder " + attributes;
     }
     const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return "file " + std::to_string(size) + " " + FileDigest(path) + " " + attributes;
+    return link + "file " + std::to_string(size) + " " + FileDigest(path) + " " + attributes;
 }
 
-void WalkFolder(const std::string& folder, const std::vector<std::string>& skipped, Snapshot& entries)
+// Links to folders are entered: a fresh prefix links the profile's Desktop and Documents to
+// the host's home folder, where the desktop's shortcuts then lie. The depth bounds a link
+// that leads back above itself.
+constexpr int kDeepestFolder = 40;
+
+void WalkFolder(const std::string& folder, const std::vector<std::string>& skipped, int depth, Snapshot& entries)
 {
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
@@ -91,16 +94,14 @@ void WalkFolder(const std::string& folder, const std::vector<std::string>& skipp
         }
         const std::string path = folder + "\\" + name;
         entries[path] = Describe(path, data);
-        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                              !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        if (isFolder && !IsSkipped(path, skipped)) {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && depth < kDeepestFolder && !IsSkipped(path, skipped)) {
             folders.push_back(path);
         }
     } while (FindNextFileA(search, &data));
     FindClose(search);
     // Entered after the search is closed, so that only one search is open at a time.
     for (const std::string& path : folders) {
-        WalkFolder(path, skipped, entries);
+        WalkFolder(path, skipped, depth + 1, entries);
     }
 }
 
@@ -175,7 +176,7 @@ void WalkKey(HKEY parent, const std::string& subkey, const std::string& name, co
 Snapshot SnapshotDrive(const std::string& root, const std::vector<std::string>& skipped)
 {
     Snapshot entries;
-    WalkFolder(root, skipped, entries);
+    WalkFolder(root, skipped, 0, entries);
     return entries;
 }
 

@@ -101,17 +101,6 @@ std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
-std::string RegText(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\' || c == '"') {
-            escaped += '\\';
-        }
-        escaped += c;
-    }
-    return escaped;
-}
 
 }  // namespace
 
@@ -218,6 +207,18 @@ void RemoveTree(const std::string& path)
     RemoveDirectoryA(path.c_str());
 }
 
+std::string RegFileString(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '"') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
 bool ImportRegistry(const std::string& regFileText, bool view32)
 {
     char temp[MAX_PATH];
@@ -272,7 +273,7 @@ void InstallSampleProduct(const SampleManifest& manifest, const std::string& man
         const std::string key = "[" + fields[0] + "\\" + fields[1] + "]\r\n";
         std::string text;
         if (fields.size() >= 3 && !fields[2].empty()) {
-            text = key + "\"" + RegText(fields[2]) + "\"=\"" + RegText(manifest.installFolder + "\\last.tnb") + "\"\r\n\r\n";
+            text = key + "\"" + RegFileString(fields[2]) + "\"=\"" + RegFileString(manifest.installFolder + "\\last.tnb") + "\"\r\n\r\n";
         } else {
             text = key + "\"Installed\"=dword:00000001\r\n\r\n" + "[" + fields[0] + "\\" + fields[1] +
                    "\\Layout]\r\n\"Width\"=dword:00000320\r\n\r\n";

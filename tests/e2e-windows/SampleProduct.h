@@ -33,6 +33,9 @@ std::string StagingFolder();
 // Deletes a file, or a folder with everything in it, whatever its attributes.
 void RemoveTree(const std::string& path);
 
+// A text as a .reg file writes it between quotes, backslashes and quotes escaped.
+std::string RegFileString(const std::string& text);
+
 // Writes a .reg file and imports it with reg.exe, in the 32-bit view when asked; false when
 // the tool reported a failure.
 bool ImportRegistry(const std::string& regFileText, bool view32);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -74,6 +75,45 @@ std::string WaitForOpenedRecord(DWORD milliseconds)
     return ReadWholeFile(kOpenedRecord);
 }
 
+// A path as one quoted word of an automation script.
+std::string ScriptWord(const std::string& path)
+{
+    std::string word = "\"";
+    for (char c : path) {
+        word += (c == '\\' || c == '"') ? std::string("\\") + c : std::string(1, c);
+    }
+    return word + "\"";
+}
+
+// Width and height of a PNG file from its header, or {0, 0} when it is no PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& path)
+{
+    const std::string png = ReadWholeFile(path);
+    if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.compare(12, 4, "IHDR") != 0) {
+        return {0, 0};
+    }
+    const auto be32 = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + 4; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(png[i]);
+        }
+        return value;
+    };
+    return {be32(16), be32(20)};
+}
+
+// The client size a state dump of the automation reports: "client":[w,h].
+std::pair<unsigned, unsigned> DumpedClientSize(const std::string& dump)
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    const std::size_t at = dump.find("\"client\":[");
+    if (at != std::string::npos) {
+        std::sscanf(dump.c_str() + at, "\"client\":[%u,%u]", &width, &height);
+    }
+    return {width, height};
+}
+
 class UninstallUnderWine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,13 +136,9 @@ protected:
         ASSERT_TRUE(CopyFileA((kSampleFolder + "\\feedback.html").c_str(), m_manifest.followUpTarget.c_str(), FALSE))
             << m_manifest.followUpTarget;
         const std::string command = "\"" + kRecorder + "\" \"" + kOpenedRecord + "\" \"%1\"";
-        std::string escaped;
-        for (char c : command) {
-            escaped += (c == '\\' || c == '"') ? std::string("\\") + c : std::string(1, c);
-        }
         ASSERT_TRUE(ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Classes\\.html]\r\n@=\"VantrelTest.Page\"\r\n\r\n"
                                    "[HKEY_LOCAL_MACHINE\\Software\\Classes\\VantrelTest.Page\\shell\\open\\command]\r\n"
-                                   "@=\"" + escaped + "\"\r\n\r\n",
+                                   "@=\"" + RegFileString(command) + "\"\r\n\r\n",
                                    false));
         // Keys of the same company that the manifest does not list: another product in the
         // 32-bit view, and the product's own key path in the 64-bit view, which a 64-bit
@@ -159,6 +195,101 @@ TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     driveExpected[StagingFolder() + "\\Vantrel.exe"] = installedWizard;
     EXPECT_EQ(Differences(driveExpected, SnapshotDrive("C:")), std::vector<std::string>{});
     EXPECT_EQ(Differences(registryBefore, SnapshotRegistry(kVolatileKeys)), std::vector<std::string>{});
+}
+
+// The three page states photographed from the Windows build by the demo's steps, at the size
+// of the page's client area. The README shows them beside the Linux build's (update-pictures
+// in this folder copies them to docs/images).
+TEST_F(UninstallUnderWine, ThePageStatesArePhotographed)
+{
+    InstallSampleProduct(m_manifest, kManifestFile, kKitFolder);
+    ASSERT_FALSE(HasFailure());
+    const std::string pictures = kWorkFolder + "\\pictures";
+    RemoveTree(pictures);
+    ASSERT_TRUE(CreateDirectoryA(pictures.c_str(), nullptr));
+    const std::string shot = pictures + "\\";
+    const std::string script = Script("pictures.script", "[Vantrel.exe]\n"
+                                                         "timeout 60\n"
+                                                         "wait-dialog\n"
+                                                         "wait-visible 1004\n"
+                                                         "screenshot " + ScriptWord(shot + "welcome.png") + "\n"
+                                                         "click 1004\n"
+                                                         "wait-rows 1006 8\n"
+                                                         "screenshot " + ScriptWord(shot + "running.png") + "\n"
+                                                         "wait-visible 1013\n"
+                                                         "wait-visible 1009\n"
+                                                         "screenshot " + ScriptWord(shot + "complete.png") + "\n"
+                                                         "dump " + ScriptWord(shot + "complete.json") + "\n"
+                                                         "click 1009\n"
+                                                         "wait-closed\n");
+    StartedProgram launcher(Launcher(), {}, {{"VANTREL_AUTOMATION", script}}, kWorkFolder + "\\pictures.log");
+    ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0u);
+    const std::optional<DWORD> wizard = FindChildProcess(launcher.Pid(), "Vantrel.exe");
+    ASSERT_TRUE(wizard) << "the launcher started no wizard";
+    ASSERT_TRUE(WaitForProcessEnd(*wizard, kProgramLimit));
+
+    const std::pair<unsigned, unsigned> client = DumpedClientSize(ReadWholeFile(shot + "complete.json"));
+    ASSERT_GT(client.first, 0u) << ReadWholeFile(kWorkFolder + "\\pictures.log");
+    for (const char* state : {"welcome.png", "running.png", "complete.png"}) {
+        EXPECT_EQ(PngSize(shot + state), client) << state;
+    }
+}
+
+// A wizard still runs from the staging folder (it waits on its welcome page): a second start of
+// the launcher must neither replace it nor start another, and says why.
+TEST_F(UninstallUnderWine, LauncherRefusesWhileTheStagedWizardStillRuns)
+{
+    InstallSampleProduct(m_manifest, kManifestFile, kKitFolder);
+    ASSERT_FALSE(HasFailure());
+    const std::string waiting = Script("waiting.script", "[Vantrel.exe]\ntimeout 120\nwait-dialog\nwait-closed\n");
+    StartedProgram first(Launcher(), {}, {{"VANTREL_AUTOMATION", waiting}}, kWorkFolder + "\\first.log");
+    ASSERT_EQ(first.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\first.log");
+    const std::optional<DWORD> wizard = FindChildProcess(first.Pid(), "Vantrel.exe");
+    ASSERT_TRUE(wizard) << "the launcher started no wizard";
+    HWND page = nullptr;
+    for (int waited = 0; page == nullptr && waited < 600; ++waited) {
+        page = FindWindowA(nullptr, "Tidemark Notes 2.1 - Uninstall");
+        Sleep(100);
+    }
+    ASSERT_NE(page, nullptr) << "the wizard's page did not open";
+
+    // Should the refusal fail, the wizard it starts closes at once rather than wait.
+    const std::string closing = Script("closing.script", "[Vantrel.exe]\ntimeout 60\nwait-dialog\nclose\n");
+    StartedProgram second(Launcher(), {}, {{"VANTREL_AUTOMATION", closing}}, kWorkFolder + "\\second.log");
+    ASSERT_EQ(second.WaitForExit(kProgramLimit), 0u);
+    const std::string told = ReadWholeFile(kWorkFolder + "\\second.log");
+    EXPECT_NE(told.find("An uninstall is already running. Finish it before starting the uninstall again."),
+              std::string::npos) << told;
+    EXPECT_FALSE(FindChildProcess(second.Pid(), "Vantrel.exe"));
+    EXPECT_FALSE(WaitForProcessEnd(*wizard, 0)) << "the first wizard ended";
+
+    // The first wizard is closed as a person closes it, and removes nothing.
+    PostMessageA(page, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitForProcessEnd(*wizard, kProgramLimit));
+    EXPECT_TRUE(Exists(Launcher()));
+}
+
+// Started where no manifest lies beside it, the wizard says which file it misses and ends
+// with a failure status, without a page to click.
+TEST_F(UninstallUnderWine, WizardWithoutItsManifestSaysSoAndEnds)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "vantrel-lonely-wizard";
+    RemoveTree(folder);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA((kKitFolder + "\\Vantrel.exe").c_str(), (folder + "\\Vantrel.exe").c_str(), FALSE));
+
+    const std::string script = Script("lonely.script", "[Vantrel.exe]\ntimeout 60\n");
+    StartedProgram wizard(folder + "\\Vantrel.exe", {}, {{"VANTREL_AUTOMATION", script}}, kWorkFolder + "\\lonely.log");
+    const std::optional<DWORD> status = wizard.WaitForExit(kProgramLimit);
+    const std::string told = ReadWholeFile(kWorkFolder + "\\lonely.log");
+    EXPECT_EQ(status, 1u) << told;
+    EXPECT_NE(told.find("The uninstall manifest " + folder +
+                        "\\Uninstallerpathtn.ini is missing or cannot be opened. The uninstall cannot run."),
+              std::string::npos)
+        << told;
+    RemoveTree(folder);
 }
 
 }  // namespace
