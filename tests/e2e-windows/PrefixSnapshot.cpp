@@ -2,21 +2,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && _stricmp(a.c_str(), b.c_str()) == 0;
-}
-
-bool IsSkipped(const std::string& name, const std::vector<std::string>& skipped)
-{
-    return std::any_of(skipped.begin(), skipped.end(), [&](const std::string& s) { return SameText(s, name); });
-}
 
 std::string Hex(std::uint64_t value)
 {
@@ -79,7 +68,7 @@ std::string Describe(const std::string& path, const WIN32_FIND_DATAA& data)
 // that leads back above itself.
 constexpr int kDeepestFolder = 40;
 
-void WalkFolder(const std::string& folder, const std::vector<std::string>& skipped, int depth, Snapshot& entries)
+void WalkFolder(const std::string& folder, int depth, Snapshot& entries)
 {
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
@@ -94,14 +83,14 @@ void WalkFolder(const std::string& folder, const std::vector<std::string>& skipp
         }
         const std::string path = folder + "\\" + name;
         entries[path] = Describe(path, data);
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && depth < kDeepestFolder && !IsSkipped(path, skipped)) {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && depth < kDeepestFolder) {
             folders.push_back(path);
         }
     } while (FindNextFileA(search, &data));
     FindClose(search);
     // Entered after the search is closed, so that only one search is open at a time.
     for (const std::string& path : folders) {
-        WalkFolder(path, skipped, depth + 1, entries);
+        WalkFolder(path, depth + 1, entries);
     }
 }
 
@@ -125,8 +114,7 @@ std::string DescribeValue(DWORD type, const std::string& data)
     return "type " + std::to_string(type) + ": " + shown;
 }
 
-void WalkKey(HKEY parent, const std::string& subkey, const std::string& name, const std::vector<std::string>& skipped,
-             Snapshot& entries)
+void WalkKey(HKEY parent, const std::string& subkey, const std::string& name, Snapshot& entries)
 {
     HKEY key = nullptr;
     if (RegOpenKeyExA(parent, subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
@@ -163,20 +151,17 @@ void WalkKey(HKEY parent, const std::string& subkey, const std::string& name, co
         children.emplace_back(childName, length);
     }
     for (const std::string& child : children) {
-        const std::string childPath = name + "\\" + child;
-        if (!IsSkipped(childPath, skipped)) {
-            WalkKey(key, child, childPath, skipped, entries);
-        }
+        WalkKey(key, child, name + "\\" + child, entries);
     }
     RegCloseKey(key);
 }
 
 }  // namespace
 
-Snapshot SnapshotDrive(const std::string& root, const std::vector<std::string>& skipped)
+Snapshot SnapshotDrive(const std::string& root)
 {
     Snapshot entries;
-    WalkFolder(root, skipped, 0, entries);
+    WalkFolder(root, 0, entries);
     return entries;
 }
 
@@ -191,18 +176,18 @@ std::string DescribeEntry(const std::string& path)
     return Describe(path, data);
 }
 
-Snapshot SnapshotRegistry(const std::vector<std::string>& skipped)
+Snapshot SnapshotRegistry()
 {
     Snapshot entries;
-    WalkKey(HKEY_LOCAL_MACHINE, "", "HKLM", skipped, entries);
-    WalkKey(HKEY_USERS, "", "HKU", skipped, entries);
+    WalkKey(HKEY_LOCAL_MACHINE, "", "HKLM", entries);
+    WalkKey(HKEY_USERS, "", "HKU", entries);
     return entries;
 }
 
 Snapshot SnapshotKey(HKEY root, const std::string& subkey, const std::string& name)
 {
     Snapshot entries;
-    WalkKey(root, subkey, name, {}, entries);
+    WalkKey(root, subkey, name, entries);
     return entries;
 }
 

@@ -13,16 +13,15 @@
 // Entry name (a path, a key, or a key and "|" and a value name) to what it is.
 using Snapshot = std::map<std::string, std::string>;
 
-// Every entry under `root` (such as "C:"), by full path; folders named in `skipped` (full
-// paths, compared without regard to case) are recorded but not entered.
-Snapshot SnapshotDrive(const std::string& root, const std::vector<std::string>& skipped = {});
+// Every entry under `root` (such as "C:"), by full path.
+Snapshot SnapshotDrive(const std::string& root);
 
 // How SnapshotDrive describes one file or folder, or "" when it is not there.
 std::string DescribeEntry(const std::string& path);
 
 // Every key and value under HKEY_LOCAL_MACHINE and HKEY_USERS (which holds the current user's
-// keys), except the keys named in `skipped` (with their subkeys), such as "HKLM\HARDWARE".
-Snapshot SnapshotRegistry(const std::vector<std::string>& skipped = {});
+// keys).
+Snapshot SnapshotRegistry();
 
 // Every key and value under one key, named from `name` (such as "HKCU\Software\Tool").
 Snapshot SnapshotKey(HKEY root, const std::string& subkey, const std::string& name);

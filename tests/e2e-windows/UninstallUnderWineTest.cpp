@@ -33,15 +33,6 @@ const std::string kOpenedRecord = kWorkFolder + "\\opened.txt";
 // Generous bounds: Wine starts slowly on a loaded machine.
 constexpr DWORD kProgramLimit = 120000;
 
-// Keys the display driver writes afresh whenever a session's first window opens (its record of
-// the display adapter and the monitor, with a driver date of that moment): they change with
-// any window, not with the uninstall.
-const std::vector<std::string> kVolatileKeys = {
-    "HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}",
-    "HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}",
-    "HKLM\\System\\CurrentControlSet\\Enum\\DISPLAY",
-};
-
 // The wizard is clicked through as a person would, by the script of the Linux build's test.
 const std::string kUninstallScript = WindowsPath(VANTREL_SOURCE_DIR "/tests/e2e/uninstall.script");
 
@@ -118,6 +109,10 @@ class UninstallUnderWine : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The first window of a Wine session has the display driver record the display and the
+        // monitor in the registry (the driver's date included); that happens here, before any
+        // snapshot, not in the middle of a comparison.
+        DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
         CreateDirectoryA(kWorkFolder.c_str(), nullptr);
         m_manifest = SampleManifest::Read(kManifestFile);
         ASSERT_FALSE(m_manifest.files.empty());
@@ -162,7 +157,7 @@ protected:
 TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
 {
     const Snapshot driveBefore = SnapshotDrive("C:");
-    const Snapshot registryBefore = SnapshotRegistry(kVolatileKeys);
+    const Snapshot registryBefore = SnapshotRegistry();
 
     InstallSampleProduct(m_manifest, kManifestFile, kKitFolder);
     ASSERT_FALSE(HasFailure());
@@ -194,7 +189,7 @@ TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     driveExpected[StagingFolder()] = "folder ----";
     driveExpected[StagingFolder() + "\\Vantrel.exe"] = installedWizard;
     EXPECT_EQ(Differences(driveExpected, SnapshotDrive("C:")), std::vector<std::string>{});
-    EXPECT_EQ(Differences(registryBefore, SnapshotRegistry(kVolatileKeys)), std::vector<std::string>{});
+    EXPECT_EQ(Differences(registryBefore, SnapshotRegistry()), std::vector<std::string>{});
 }
 
 // The three page states photographed from the Windows build by the demo's steps, at the size
