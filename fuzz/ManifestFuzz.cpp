@@ -5,7 +5,7 @@
 
 #include "ManifestRules.h"
 #include "RemovalWorker.h"
-#include "VantrelDlg.h"
+#include "FinishCleanup.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,10 +1,10 @@
-// The window title: the product, version and company members filled as the page fills them
+// The window title: the product, version and company copies filled as the page fills them
 // (at most 259 bytes), a Program Files value in the registry, and the template expanded.
 // Input: product NUL version NUL company NUL program-files-data NUL template.
 #include "FuzzMachine.h"
 
 #include "ManifestRules.h"
-#include "VantrelDlg.h"
+#include "Placeholders.h"
 
 #include "afx/testing/Testing.h"
 #include "win32/Windows.h"
@@ -15,8 +15,9 @@
 
 namespace {
 
-// Never destroyed: the framework's tables it refers to go before it at exit.
-CVantrelDlg* g_pDlg = nullptr;
+char g_szProductName[MAX_PATH];
+char g_szProductVersion[MAX_PATH];
+char g_szCompanyName[MAX_PATH];
 
 std::string_view TakePart(std::string_view& rest)
 {
@@ -52,22 +53,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::UseFreshMachine(FUZZ_CODE_PAGE);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     afx::testing::EnsureApplication();
-    g_pDlg = new CVantrelDlg;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view rest = fuzz::AsText(data, size);
-    Fill(g_pDlg->m_szProductName, TakePart(rest));
-    Fill(g_pDlg->m_szProductVersion, TakePart(rest));
-    Fill(g_pDlg->m_szCompanyName, TakePart(rest));
+    Fill(g_szProductName, TakePart(rest));
+    Fill(g_szProductVersion, TakePart(rest));
+    Fill(g_szCompanyName, TakePart(rest));
     const std::string_view programFiles = TakePart(rest);
     if (!programFiles.empty()) {
         SetProgramFilesValue(programFiles);
     }
     const CString strTemplate(rest.data(), static_cast<int>(rest.size()));
-    g_pDlg->ExpandTitleTemplate(strTemplate);
+    const PagePlaceholders page{g_szProductName, g_szProductVersion, g_szCompanyName, [] { return CString(); }};
+    ExpandTitlePlaceholders(strTemplate, page);
 
     char szPath[MAX_PATH];
     if (ReadProgramFilesPath(szPath)) {

@@ -1,6 +1,4 @@
-// How the page ends: "Finish" empties and removes the staging folder the launcher started us
-// from and opens the follow-up target; "Cancel" ends the page before any removal.
-#include "VantrelDlg.h"
+#include "FinishCleanup.h"
 
 #include "ManifestRules.h"
 #include "RemovalWorker.h"
@@ -25,66 +23,8 @@ BOOL BuildStagingPath(char (&szStaging)[MAX_PATH])
     return TRUE;
 }
 
-}  // namespace
-
-bool FollowUpTargetPasses(const CString& strTarget)
-{
-    // The first seven bytes are a scheme or a drive and folder ("http://", "C:\Docs"); the
-    // rest must read like a name with an extension or a host with a domain.
-    const int nSkipped = 7;
-    // A damaged target would open only the part before its NUL byte, which it does not name.
-    if (strTarget.GetLength() <= nSkipped || IsDamagedLine(strTarget)) {
-        return false;
-    }
-    const CString strRest = strTarget.Mid(nSkipped);
-    const int nDot = strRest.Find('.');
-    return nDot > 0 && nDot < strRest.GetLength() - 1;
-}
-
-void CVantrelDlg::OnBnClickedFinish()
-{
-    // Finish is shown only once the worker has let go of the page (OnRemovalFinished).
-    if (m_bRemovalRunning) {
-        return;
-    }
-    char szStaging[MAX_PATH] = "";
-    if (BuildStagingPath(szStaging) && _access(szStaging, 0) == 0) {
-        DeleteFolderContents(szStaging);
-        RemoveDirectoryA(szStaging);
-        if (FollowUpTargetPasses(m_strFollowUpTarget)) {
-            ShellExecuteA(nullptr, "open", m_strFollowUpTarget, nullptr, nullptr, SW_SHOWNORMAL);
-        }
-    }
-    OnOK();
-}
-
-LRESULT CVantrelDlg::OnRemovalFinished(WPARAM, LPARAM)
-{
-    m_bRemovalRunning = false;
-    m_btnFinish.ShowWindow(SW_SHOWNORMAL);
-    return 0;
-}
-
-void CVantrelDlg::OnBnClickedCancel()
-{
-    OnCancel();
-}
-
-void CVantrelDlg::OnOK()
-{
-    if (!m_bRemovalRunning) {
-        CDialog::OnOK();
-    }
-}
-
-void CVantrelDlg::OnCancel()
-{
-    if (!m_bRemovalRunning) {
-        CDialog::OnCancel();
-    }
-}
-
-void CVantrelDlg::DeleteFolderContents(CString strFolder)
+// Empties a folder depth first; never descends into a link.
+void DeleteFolderContents(CString strFolder)
 {
     if (!EndsWithBackslash(strFolder)) {
         strFolder += '\\';
@@ -114,6 +54,34 @@ void CVantrelDlg::DeleteFolderContents(CString strFolder)
             RemoveDirectoryA(strPath);
         } else {
             DeleteFileA(strPath);
+        }
+    }
+}
+
+}  // namespace
+
+bool FollowUpTargetPasses(const CString& strTarget)
+{
+    // The first seven bytes are a scheme or a drive and folder ("http://", "C:\Docs"); the
+    // rest must read like a name with an extension or a host with a domain.
+    const int nSkipped = 7;
+    // A damaged target would open only the part before its NUL byte, which it does not name.
+    if (strTarget.GetLength() <= nSkipped || IsDamagedLine(strTarget)) {
+        return false;
+    }
+    const CString strRest = strTarget.Mid(nSkipped);
+    const int nDot = strRest.Find('.');
+    return nDot > 0 && nDot < strRest.GetLength() - 1;
+}
+
+void CleanUpStagingAndOpenFollowUp(const CString& strFollowUpTarget)
+{
+    char szStaging[MAX_PATH] = "";
+    if (BuildStagingPath(szStaging) && _access(szStaging, 0) == 0) {
+        DeleteFolderContents(szStaging);
+        RemoveDirectoryA(szStaging);
+        if (FollowUpTargetPasses(strFollowUpTarget)) {
+            ShellExecuteA(nullptr, "open", strFollowUpTarget, nullptr, nullptr, SW_SHOWNORMAL);
         }
     }
 }

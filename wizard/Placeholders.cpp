@@ -1,5 +1,4 @@
-// The window title: manifest line 5 with its placeholders expanded.
-#include "VantrelDlg.h"
+#include "Placeholders.h"
 
 #include "ManifestRules.h"
 
@@ -81,36 +80,22 @@ BOOL ReadProgramFilesPath(char (&szPath)[MAX_PATH])
     return bFilled;
 }
 
-CString CVantrelDlg::ExpandTitleTemplate(const CString& strTemplate)
-{
-    // Every percent sign is a separator; each segment in front of one is looked up, the text
-    // behind the last one is not.
-    CString strTitle;
-    int nSegmentStart = 0;
-    for (int nPercent : FindEveryManifestChar(strTemplate, '%')) {
-        strTitle += ExpandPlaceholder(strTemplate.Mid(nSegmentStart, nPercent - nSegmentStart));
-        nSegmentStart = nPercent + 1;
-    }
-    strTitle += strTemplate.Mid(nSegmentStart);
-    return strTitle;
-}
+namespace {
 
-CString CVantrelDlg::ExpandPlaceholder(const CString& strSegment)
+CString ExpandPlaceholder(const CString& strSegment, const PagePlaceholders& page)
 {
     const CString strName = "%" + strSegment + "%";
     if (strName == "%ProductName%") {
-        return FromBuffer(m_szProductName);
+        return FromBuffer(page.szProductName);
     }
     if (strName == "%ProductVersion%") {
-        return FromBuffer(m_szProductVersion);
+        return FromBuffer(page.szProductVersion);
     }
     if (strName == "%CompanyName%") {
-        return FromBuffer(m_szCompanyName);
+        return FromBuffer(page.szCompanyName);
     }
     if (strName == "%InstallPath%") {
-        CString strInstallPath;
-        GetDlgItemText(IDC_INSTALL_FOLDER, strInstallPath);
-        return strInstallPath;
+        return page.installFolder();
     }
     if (strName == "%UserName%") {
         return NameFromCall(GetUserNameA);
@@ -171,4 +156,18 @@ CString CVantrelDlg::ExpandPlaceholder(const CString& strSegment)
         return ShellFolder(CSIDL_APPDATA);
     }
     return strSegment;
+}
+
+}  // namespace
+
+CString ExpandTitlePlaceholders(const CString& strTemplate, const PagePlaceholders& page)
+{
+    CString strTitle;
+    int nSegmentStart = 0;
+    for (int nPercent : FindEveryManifestChar(strTemplate, '%')) {
+        strTitle += ExpandPlaceholder(strTemplate.Mid(nSegmentStart, nPercent - nSegmentStart), page);
+        nSegmentStart = nPercent + 1;
+    }
+    strTitle += strTemplate.Mid(nSegmentStart);
+    return strTitle;
 }

@@ -45,7 +45,7 @@ void CRemovalWorker::RemoveRegistryEntries()
     InsertRow(m_nRowBase + 1, "Deleting Registry Enteries");
     const auto onEntry = [&](const CString& strLine) { ProcessRegistryEntry(strLine); };
     const auto onPassedOver = [&](const CString&) { NoteLeftAlone(); };
-    NoteManifestRead(ScanRegistrySection(m_dlg.m_szManifestPath, onEntry, onPassedOver));
+    NoteManifestRead(ScanRegistrySection(m_dlg.ManifestPath(), onEntry, onPassedOver));
 }
 
 void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)

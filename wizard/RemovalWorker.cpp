@@ -71,7 +71,7 @@ BOOL ListedItemExists(LPCSTR pszPath, DWORD& dwAttributes)
     return dwAttributes != INVALID_FILE_ATTRIBUTES;
 }
 
-void InsertProgressRow(CListCtrl& list, int nIndex, LPCSTR pszText)
+void InsertProgressRow(CWnd& list, int nIndex, LPCSTR pszText)
 {
     LVITEMA item = {};
     item.mask = LVIF_TEXT;
@@ -86,11 +86,14 @@ BOOL EndsWithBackslash(const CString& strPath)
     return !strPath.IsEmpty() && ReverseFindManifestChar(strPath, '\\') == strPath.GetLength() - 1;
 }
 
-CRemovalWorker::CRemovalWorker(CVantrelDlg& dlg) : m_dlg(dlg) {}
+CRemovalWorker::CRemovalWorker(CVantrelDlg& dlg)
+    : m_dlg(dlg), m_pProgressList(dlg.GetDlgItem(IDC_PROGRESS_LIST))
+{
+}
 
 void CRemovalWorker::Run()
 {
-    m_dlg.m_btnCancel.EnableWindow(FALSE);
+    DisableControl(IDC_CANCEL);
     RemoveFiles();
     RemoveInstallFolderChain();
     RemoveShortcuts();
@@ -98,14 +101,30 @@ void CRemovalWorker::Run()
     CompleteRun();
 }
 
+void CRemovalWorker::ShowControl(int nID, int nCmdShow)
+{
+    if (CWnd* pControl = m_dlg.GetDlgItem(nID)) {
+        pControl->ShowWindow(nCmdShow);
+    }
+}
+
+void CRemovalWorker::DisableControl(int nID)
+{
+    if (CWnd* pControl = m_dlg.GetDlgItem(nID)) {
+        pControl->EnableWindow(FALSE);
+    }
+}
+
 int CRemovalWorker::GetRowCount()
 {
-    return static_cast<int>(m_dlg.m_listProgress.SendMessage(LVM_GETITEMCOUNT, 0, 0));
+    return m_pProgressList != nullptr ? static_cast<int>(m_pProgressList->SendMessage(LVM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 void CRemovalWorker::InsertRow(int nIndex, LPCSTR pszText)
 {
-    InsertProgressRow(m_dlg.m_listProgress, nIndex, pszText);
+    if (m_pProgressList != nullptr) {
+        InsertProgressRow(*m_pProgressList, nIndex, pszText);
+    }
 }
 
 void CRemovalWorker::Pause()
@@ -164,7 +183,7 @@ void CRemovalWorker::RemoveFiles()
         Pause();
         ++nEntry;
     };
-    NoteManifestRead(ScanFileSection(m_dlg.m_szManifestPath, onEntry, [&] { nEntry = 1; }));
+    NoteManifestRead(ScanFileSection(m_dlg.ManifestPath(), onEntry, [&] { nEntry = 1; }));
 }
 
 void CRemovalWorker::RemoveInstallFolderChain()
@@ -172,7 +191,7 @@ void CRemovalWorker::RemoveInstallFolderChain()
     const int nRowCount = GetRowCount();
     InsertRow(nRowCount, "Removing Directory");
     CString strHeader[2];
-    if (!ReadManifestHeader(m_dlg.m_szManifestPath, 2, strHeader)) {
+    if (!ReadManifestHeader(m_dlg.ManifestPath(), 2, strHeader)) {
         NoteManifestRead(FALSE);
         return;
     }
@@ -211,17 +230,17 @@ void CRemovalWorker::CompleteRun()
             strWhy += m_nFailures > 0 ? ", and the list of items could not be read"
                                       : "the list of items could not be read";
         }
-        m_dlg.m_staticDoneMessage.SetWindowText(m_dlg.m_strRunProductName + " was not completely removed: " +
-                                                strWhy + ". Click Finish to close this wizard. ");
-        m_dlg.m_staticDoneSubHeading.SetWindowText("Some items could not be removed. ");
+        m_dlg.SetDlgItemText(IDC_DONE_MESSAGE, m_dlg.RunProductName() + " was not completely removed: " + strWhy +
+                                                   ". Click Finish to close this wizard. ");
+        m_dlg.SetDlgItemText(IDC_DONE_SUBHEADING, "Some items could not be removed. ");
     }
-    m_dlg.m_listProgress.ShowWindow(SW_HIDE);
-    m_dlg.m_staticDoneMessage.ShowWindow(SW_SHOWNORMAL);
-    m_dlg.m_btnUninstall.ShowWindow(SW_HIDE);
-    m_dlg.m_btnCancel.EnableWindow(FALSE);
-    m_dlg.m_staticHeading.ShowWindow(SW_HIDE);
-    m_dlg.m_staticSubHeading.ShowWindow(SW_HIDE);
-    m_dlg.m_staticDoneHeading.ShowWindow(SW_SHOWNORMAL);
-    m_dlg.m_staticDoneSubHeading.ShowWindow(SW_SHOWNORMAL);
+    ShowControl(IDC_PROGRESS_LIST, SW_HIDE);
+    ShowControl(IDC_DONE_MESSAGE, SW_SHOWNORMAL);
+    ShowControl(IDC_UNINSTALL, SW_HIDE);
+    DisableControl(IDC_CANCEL);
+    ShowControl(IDC_HEADING, SW_HIDE);
+    ShowControl(IDC_SUBHEADING, SW_HIDE);
+    ShowControl(IDC_DONE_HEADING, SW_SHOWNORMAL);
+    ShowControl(IDC_DONE_SUBHEADING, SW_SHOWNORMAL);
     m_dlg.InvalidateRect(nullptr, TRUE);
 }

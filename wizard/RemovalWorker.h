@@ -1,8 +1,9 @@
 // The removal run on its worker thread. The phases run in a fixed order (files, install
 // folder, shortcuts and program group, registry, completion) and each reads the manifest
-// afresh through the manifest rules. The page is reached only through the dialog's control
-// wrappers: every call is carried to the user-interface thread and waits there, so rows
-// exist when InsertRow returns and the user-interface thread never waits for the worker.
+// afresh through the manifest rules. The page is reached only through window operations on
+// its controls and its two accessors: every window operation is carried to the
+// user-interface thread and waits there, so rows exist when InsertRow returns and the
+// user-interface thread never waits for the worker.
 //
 // The progress list reports attempts: every action gets its row. Alongside, the worker counts
 // what it could not remove, so that the completion texts do not claim a success that did not
@@ -10,6 +11,10 @@
 #pragma once
 
 #include "VantrelDlg.h"
+
+// The worker's controlling function (AfxBeginThread form): runs the removal on the page that
+// g_pWizardDlg points to, then posts WM_REMOVAL_FINISHED to it; always returns 1.
+UINT RemovalThreadProc(LPVOID pParam);
 
 class CRemovalWorker {
 public:
@@ -32,6 +37,9 @@ public:
     int FailureCount() const { return m_nFailures; }
 
 private:
+    // Window operations on one of the page's controls; once the page is gone they do nothing.
+    void ShowControl(int nID, int nCmdShow);
+    void DisableControl(int nID);
     int GetRowCount();
     void InsertRow(int nIndex, LPCSTR pszText);
     void Pause();
@@ -51,6 +59,9 @@ private:
     void ClimbFolderChain(CString strPath, int nRow);
 
     CVantrelDlg& m_dlg;
+    // Looked up once: every row goes to it, and each lookup is a trip to the user-interface
+    // thread. Null when the page was gone before the run began.
+    CWnd* m_pProgressList;
     int m_nRowBase = 0;
     int m_nFailures = 0;
     BOOL m_bListUnread = FALSE;
@@ -58,7 +69,7 @@ private:
 
 // Inserts a text row into the progress list with LVM_INSERTITEMA (at or past the end it is
 // appended, otherwise later rows move down).
-void InsertProgressRow(CListCtrl& list, int nIndex, LPCSTR pszText);
+void InsertProgressRow(CWnd& list, int nIndex, LPCSTR pszText);
 
 // A listed file, folder or shortcut exists by both tests the run relies on (_access and
 // GetFileAttributesA); dwAttributes receives its attributes.

@@ -61,7 +61,7 @@ void AppendShellFolderValue(HKEY hKey, LPSTR pszPath, LPCSTR pszValueName)
 
 BOOL CRemovalWorker::ReadProgramGroupName(CString& strName)
 {
-    return ReadProgramGroupLine(m_dlg.m_szManifestPath, strName);
+    return ReadProgramGroupLine(m_dlg.ManifestPath(), strName);
 }
 
 void CRemovalWorker::RemoveShortcuts()
@@ -82,7 +82,7 @@ void CRemovalWorker::RemoveShortcuts()
         ProcessShortcutEntry(strLine, strGroupName, strGroupFolder);
     };
     const auto onPassedOver = [&](const CString&) { NoteLeftAlone(); };
-    NoteManifestRead(ScanShortcutSection(m_dlg.m_szManifestPath, onEntry, onPassedOver));
+    NoteManifestRead(ScanShortcutSection(m_dlg.ManifestPath(), onEntry, onPassedOver));
     RemoveProgramGroupFolders(strGroupFolder);
 }
 

@@ -1,7 +1,11 @@
 #include "VantrelDlg.h"
 
 #include "AboutDlg.h"
+#include "FinishCleanup.h"
 #include "ManifestRules.h"
+#include "PageColours.h"
+#include "Placeholders.h"
+#include "RemovalWorker.h"
 
 #include <cstring>
 
@@ -22,7 +26,7 @@ void CopyFitting(char (&szTarget)[MAX_PATH], const CString& strLine)
     szTarget[strFitting.GetLength()] = '\0';
 }
 
-enum class ManifestPath {
+enum class ManifestPathResult {
     Built,
     FolderTooLong,  // the program's folder, a backslash and the file name need over 259 bytes
     Unknown,        // the program's own path cannot be had
@@ -31,28 +35,28 @@ enum class ManifestPath {
 // The manifest lies next to the running program. Unless it is built, `strShown` names what
 // the message can name: the file, or the folder that is too long (empty when even the
 // program's own path did not fit).
-ManifestPath BuildManifestPath(char (&szPath)[MAX_PATH], CString& strShown)
+ManifestPathResult BuildManifestPath(char (&szPath)[MAX_PATH], CString& strShown)
 {
     szPath[0] = '\0';
     char szModule[MAX_PATH];
     const DWORD nLength = GetModuleFileNameA(nullptr, szModule, MAX_PATH);
     if (nLength == 0) {
         strShown = kManifestFileName;
-        return ManifestPath::Unknown;
+        return ManifestPathResult::Unknown;
     }
     if (nLength >= MAX_PATH) {
         strShown.Empty();
-        return ManifestPath::FolderTooLong;
+        return ManifestPathResult::FolderTooLong;
     }
     PathRemoveFileSpecA(szModule);
     const CString strPath = CString(szModule) + "\\" + kManifestFileName;
     if (strPath.GetLength() > MAX_PATH - 1) {
         strShown = szModule;
-        return ManifestPath::FolderTooLong;
+        return ManifestPathResult::FolderTooLong;
     }
     strShown = strPath;
     CopyFitting(szPath, strShown);
-    return ManifestPath::Built;
+    return ManifestPathResult::Built;
 }
 
 }  // namespace
@@ -117,18 +121,18 @@ BOOL CVantrelDlg::OnInitDialog()
     // turns out to be unreadable.
     m_szProductName[0] = m_szProductVersion[0] = m_szCompanyName[0] = '\0';
     CString strManifestShown;
-    const ManifestPath path = BuildManifestPath(m_szManifestPath, strManifestShown);
+    const ManifestPathResult path = BuildManifestPath(m_szManifestPath, strManifestShown);
 
     g_pWizardDlg = this;
 
-    if (path == ManifestPath::FolderTooLong) {
+    if (path == ManifestPathResult::FolderTooLong) {
         return EndUnshown(strManifestShown.IsEmpty()
                               ? CString("The uninstall cannot run: the path of the wizard's folder is too long.")
                               : "The uninstall cannot run: the path of the folder " + strManifestShown +
                                     " is too long.");
     }
     CString strFirstPass[2];
-    if (path != ManifestPath::Built || !ReadManifestHeader(m_szManifestPath, 2, strFirstPass)) {
+    if (path != ManifestPathResult::Built || !ReadManifestHeader(m_szManifestPath, 2, strFirstPass)) {
         return EndForMissingManifest(strManifestShown);
     }
     const CString& strProductName = strFirstPass[0];
@@ -186,4 +190,148 @@ void CVantrelDlg::OnSysCommand(UINT nID, LPARAM lParam)
 HCURSOR CVantrelDlg::OnQueryDragIcon()
 {
     return static_cast<HCURSOR>(m_hIcon);
+}
+
+CString CVantrelDlg::ExpandTitleTemplate(const CString& strTemplate)
+{
+    const PagePlaceholders page{m_szProductName, m_szProductVersion, m_szCompanyName, [this] {
+                                    CString strInstallPath;
+                                    GetDlgItemText(IDC_INSTALL_FOLDER, strInstallPath);
+                                    return strInstallPath;
+                                }};
+    return ExpandTitlePlaceholders(strTemplate, page);
+}
+
+void CVantrelDlg::OnBnClickedUninstall()
+{
+    // One run per start: the button is disabled from here on.
+    if (!m_btnUninstall.IsWindowEnabled()) {
+        return;
+    }
+
+    // The manifest was readable when the page was filled; should it be gone now, the name
+    // shown on the page stands in.
+    CString strProductName;
+    if (!ReadManifestHeader(m_szManifestPath, 1, &strProductName)) {
+        strProductName = m_szProductName;
+    }
+    m_strRunProductName = strProductName;
+    m_staticDoneMessage.SetWindowText(strProductName +
+                                      " was successfully removed. Click Finish to close this wizard. ");
+
+    m_btnUninstall.EnableWindow(FALSE);
+    m_staticDoneHeading.SetWindowText("Uninstallation Complete");
+    m_staticDoneSubHeading.SetWindowText("Uninstall was completed successfully. ");
+
+    m_editInstallFolder.ShowWindow(SW_HIDE);
+    m_staticFolderLabel.ShowWindow(SW_HIDE);
+    m_staticIntro.ShowWindow(SW_HIDE);
+    m_listProgress.ShowWindow(SW_SHOWNORMAL);
+
+    InsertProgressRow(m_listProgress, 0, "Deleting Files:");
+
+    // Set before the worker exists, so that the close box, Escape and Enter cannot end the
+    // page under it; the worker's run-finished message clears it after its last change to the
+    // page.
+    m_bRemovalRunning = true;
+    if (AfxBeginThread(RemovalThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, 0, nullptr) == nullptr) {
+        m_bRemovalRunning = false;
+    }
+}
+
+void CVantrelDlg::OnBnClickedFinish()
+{
+    // Finish is shown only once the worker has let go of the page (OnRemovalFinished).
+    if (m_bRemovalRunning) {
+        return;
+    }
+    CleanUpStagingAndOpenFollowUp(m_strFollowUpTarget);
+    OnOK();
+}
+
+LRESULT CVantrelDlg::OnRemovalFinished(WPARAM, LPARAM)
+{
+    m_bRemovalRunning = false;
+    m_btnFinish.ShowWindow(SW_SHOWNORMAL);
+    return 0;
+}
+
+void CVantrelDlg::OnBnClickedCancel()
+{
+    OnCancel();
+}
+
+void CVantrelDlg::OnOK()
+{
+    if (!m_bRemovalRunning) {
+        CDialog::OnOK();
+    }
+}
+
+void CVantrelDlg::OnCancel()
+{
+    if (!m_bRemovalRunning) {
+        CDialog::OnCancel();
+    }
+}
+
+BOOL CVantrelDlg::OnEraseBkgnd(CDC* pDC)
+{
+    CRect rect;
+    GetClientRect(&rect);
+    for (int y = 0; y < rect.bottom; ++y) {
+        CPen pen(PS_SOLID, 1, ShadingColourOfRow(y));
+        CPen* pOldPen = pDC->SelectObject(&pen);
+        pDC->MoveTo(0, y);
+        pDC->LineTo(rect.right, y);
+        pDC->SelectObject(pOldPen);
+    }
+    return TRUE;
+}
+
+HBRUSH CVantrelDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    const HBRUSH hbrDefault = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    // Only the control's identifier decides, whatever kind of control-colour message it is.
+    CBrush* pBrush = nullptr;
+    COLORREF crBackground = 0;
+    switch (pWnd != nullptr ? pWnd->GetDlgCtrlID() : 0) {
+    case IDC_INTRO:
+    case IDC_INSTALL_FOLDER:
+    case IDC_FOLDER_LABEL:
+    case IDC_DONE_MESSAGE:
+        pBrush = &m_brushBody;
+        crBackground = kBodyColour;
+        break;
+    case IDC_HEADING:
+    case IDC_SUBHEADING:
+    case IDC_DONE_HEADING:
+    case IDC_DONE_SUBHEADING:
+        pBrush = &m_brushBanner;
+        crBackground = kBannerColour;
+        break;
+    default:
+        return hbrDefault;
+    }
+    pDC->SetBkColor(crBackground);
+    pDC->SetTextColor(kTextColour);
+    pDC->SetBkMode(OPAQUE);
+    return static_cast<HBRUSH>(*pBrush);
+}
+
+void CVantrelDlg::OnPaint()
+{
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
 }

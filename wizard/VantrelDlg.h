@@ -1,5 +1,6 @@
 // The one wizard page: dialog template 102. It lives on the stack of InitInstance for the
-// whole run; the removal worker reaches it only through g_pWizardDlg and window operations.
+// whole run; the removal worker reaches it only through g_pWizardDlg, window operations and
+// the two accessors below.
 #pragma once
 
 #include "afx/Afx.h"
@@ -18,55 +19,17 @@ public:
     // shown, and the program ends with a non-zero exit status.
     static constexpr int kResultNoManifest = IDABORT;
 
-    // Title placeholders, expanded once while the page is filled.
-    CString ExpandTitleTemplate(const CString& strTemplate);
-    CString ExpandPlaceholder(const CString& strSegment);
-
-    // Backgrounds of the page's texts: the body colour (the shading of rows 100 to 149) and
-    // the flat colour of the banner's right part.
-    static constexpr COLORREF kBodyColour = RGB(241, 242, 246);
-    static constexpr COLORREF kBannerColour = RGB(245, 247, 253);
-
-    // Colour of pixel row y of the page's background shading: one step lighter in every
-    // channel every 50 rows, each channel held at 255 once it gets there.
-    static COLORREF ShadingColourOfRow(int y);
-
-    // Empties a folder depth first; never descends into a link.
-    void DeleteFolderContents(CString strFolder);
-
-    HICON m_hIcon;
-    CListCtrl m_listProgress;
-    char m_szProductName[MAX_PATH];
-    char m_szProductVersion[MAX_PATH];
-    char m_szCompanyName[MAX_PATH];
-    CString m_strFollowUpTarget;
-    CButton m_btnUninstall;
-    CEdit m_editInstallFolder;
-    CStatic m_staticFolderLabel;
-    CStatic m_staticIntro;
-    char m_szManifestPath[MAX_PATH];
-    CButton m_btnCancel;
-    CStatic m_staticDoneMessage;
-    CButton m_btnFinish;
-    CStatic m_staticHeading;
-    CStatic m_staticSubHeading;
-    CStatic m_staticDoneHeading;
-    CStatic m_staticDoneSubHeading;
-    CFont m_fontHeading;
-
-    // The product name the completion texts carry, as "Uninstall" read it.
-    CString m_strRunProductName;
-    // From "Uninstall" until the run-finished message; while it is set the page cannot be
-    // ended (close box, Escape, Enter, Finish), since the worker still uses it.
-    std::atomic<bool> m_bRemovalRunning{false};
     // Posted by the worker after its last change to the page, as its last access to it: from
     // then on the page may end, and Finish is shown.
     static constexpr UINT WM_REMOVAL_FINISHED = WM_APP + 1;
 
-    // The control-colour brushes, owned by the page for its lifetime: the body colour and the
-    // banner colour.
-    CBrush m_brushBody;
-    CBrush m_brushBanner;
+    // The window title: the template with its placeholders expanded.
+    CString ExpandTitleTemplate(const CString& strTemplate);
+
+    // What the worker reads of the page: the full path of the manifest beside the program,
+    // and the product name the completion texts carry, as "Uninstall" read it.
+    LPCSTR ManifestPath() const { return m_szManifestPath; }
+    const CString& RunProductName() const { return m_strRunProductName; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -89,18 +52,39 @@ protected:
     afx_msg LRESULT OnRemovalFinished(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    HICON m_hIcon;
+    CListCtrl m_listProgress;
+    // Header lines 1, 3 and 4 for the title placeholders, each cut to 259 bytes.
+    char m_szProductName[MAX_PATH];
+    char m_szProductVersion[MAX_PATH];
+    char m_szCompanyName[MAX_PATH];
+    CString m_strFollowUpTarget;
+    CButton m_btnUninstall;
+    CEdit m_editInstallFolder;
+    CStatic m_staticFolderLabel;
+    CStatic m_staticIntro;
+    char m_szManifestPath[MAX_PATH];
+    CButton m_btnCancel;
+    CStatic m_staticDoneMessage;
+    CButton m_btnFinish;
+    CStatic m_staticHeading;
+    CStatic m_staticSubHeading;
+    CStatic m_staticDoneHeading;
+    CStatic m_staticDoneSubHeading;
+    CFont m_fontHeading;
+
+    CString m_strRunProductName;
+    // From "Uninstall" until the run-finished message; while it is set the page cannot be
+    // ended (close box, Escape, Enter, Finish), since the worker still uses it.
+    std::atomic<bool> m_bRemovalRunning{false};
+
+    // The control-colour brushes, owned by the page for its lifetime: the body colour and the
+    // banner colour.
+    CBrush m_brushBody;
+    CBrush m_brushBanner;
 };
 
 // Set once by OnInitDialog, before the manifest is first read; afterwards only read.
 extern CVantrelDlg* g_pWizardDlg;
-
-// The removal worker's controlling function (AfxBeginThread form); always returns 1.
-UINT RemovalThreadProc(LPVOID pParam);
-
-// Fills the 260-byte buffer with the Program Files folder from the registry (environment
-// references expanded); leaves it as it was and returns FALSE when that cannot be read.
-BOOL ReadProgramFilesPath(char (&szPath)[MAX_PATH]);
-
-// Whether "Finish" hands the follow-up target to the shell: after its first 7 bytes, the
-// first dot must have a byte in front of it and one behind it.
-bool FollowUpTargetPasses(const CString& strTarget);

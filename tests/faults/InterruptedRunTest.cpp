@@ -127,8 +127,8 @@ TEST_F(InterruptedRun, ManifestHeldByTheRunningScanCannotBeDeletedAndTheRunCompl
         ASSERT_TRUE(gate.IsClosed());
         ASSERT_TRUE(d.Click(IDC_UNINSTALL));
         ASSERT_TRUE(d.WaitUntil([&] {
-            const int nRows = dlg.m_listProgress.GetItemCount();
-            return nRows > 0 && dlg.m_listProgress.GetItemText(nRows - 1, 0) == "Deleting Registry Enteries" &&
+            const int nRows = dlg.ProgressList().GetItemCount();
+            return nRows > 0 && dlg.ProgressList().GetItemText(nRows - 1, 0) == "Deleting Registry Enteries" &&
                    HeldOpenHere(manifest);
         }));
         EXPECT_FALSE(DeleteFileA(ManifestPath().c_str()));

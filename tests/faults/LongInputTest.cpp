@@ -96,9 +96,9 @@ TEST_F(LongInput, HeaderLinesAreCutToTheirBuffersAndTheRunCompletes)
         std::string gotVersion;
         std::string gotCompany;
         const Outcome outcome = RunRemoval([&](afx::testing::Driver& d, CDrivableVantrelDlg& dlg) {
-            gotName = dlg.m_szProductName;
-            gotVersion = dlg.m_szProductVersion;
-            gotCompany = dlg.m_szCompanyName;
+            gotName = dlg.ExpandTitleTemplate("ProductName%").str();
+            gotVersion = dlg.ExpandTitleTemplate("ProductVersion%").str();
+            gotCompany = dlg.ExpandTitleTemplate("CompanyName%").str();
             d.Close();
         });
         const std::size_t fits = static_cast<std::size_t>(std::min(length, MAX_PATH - 1));

@@ -1,6 +1,7 @@
 // How the page ends: Finish empties and removes the staging folder (never following a link out
 // of it) and hands the follow-up target to the shell when it has the right shape; Cancel, the
 // close box and Escape end the page without touching anything.
+#include "FinishCleanup.h"
 #include "RemovalRunFixture.h"
 
 #include "win32/Windows.h"

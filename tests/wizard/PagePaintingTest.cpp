@@ -1,5 +1,6 @@
 // The page's look as the framework renders it offscreen: the row shading, the colours of the
 // controls by identifier, and the minimised window's icon.
+#include "PageColours.h"
 #include "PageFixture.h"
 
 #include <QColor>
@@ -69,7 +70,7 @@ TEST(PageShading, StepsOneUnitEveryFiftyRowsAndStopsAtWhite)
         {800, {255, 255, 255}}, {850, {255, 255, 255}}, {20000, {255, 255, 255}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FromColorRef(CVantrelDlg::ShadingColourOfRow(c.row)), c.colour) << "row " << c.row;
+        EXPECT_EQ(FromColorRef(ShadingColourOfRow(c.row)), c.colour) << "row " << c.row;
     }
 }
 
@@ -127,7 +128,7 @@ TEST_F(PagePaintingTest, ButtonsAndListKeepTheirDefaultColours)
 {
     CVantrelDlg dlg;
     WindowState state;
-    const QImage image = GrabPage(dlg, &state, [&] { dlg.m_listProgress.ShowWindow(SW_SHOWNORMAL); });
+    const QImage image = GrabPage(dlg, &state, [&] { dlg.GetDlgItem(IDC_PROGRESS_LIST)->ShowWindow(SW_SHOWNORMAL); });
     ASSERT_FALSE(image.isNull());
     for (const int id : {IDC_UNINSTALL, IDC_CANCEL, IDC_PROGRESS_LIST}) {
         SCOPED_TRACE(id);
@@ -137,7 +138,7 @@ TEST_F(PagePaintingTest, ButtonsAndListKeepTheirDefaultColours)
         const Rgb colour = Pixel(image, p.x(), p.y());
         EXPECT_NE(colour, kBody);
         EXPECT_NE(colour, kBanner);
-        EXPECT_NE(colour, FromColorRef(CVantrelDlg::ShadingColourOfRow(p.y())));
+        EXPECT_NE(colour, FromColorRef(ShadingColourOfRow(p.y())));
     }
     // The list view's background is the system's window colour.
     const QPoint inList = Inside(*state.Control(IDC_PROGRESS_LIST), 6, 6);

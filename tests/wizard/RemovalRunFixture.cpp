@@ -97,7 +97,11 @@ INT_PTR RemovalRunFixture::RunPage(const Drive& drive)
 
 bool RemovalRunFixture::WaitForRunEnd(afx::testing::Driver& d, CDrivableVantrelDlg& dlg)
 {
-    return d.WaitUntil([&] { return dlg.m_btnFinish.IsWindowVisible() && !dlg.m_bRemovalRunning; });
+    // Finish is shown in the same step that lets the page end.
+    return d.WaitUntil([&] {
+        CWnd* pFinish = dlg.GetDlgItem(IDC_FINISH);
+        return pFinish != nullptr && pFinish->IsWindowVisible();
+    });
 }
 
 RemovalRunFixture::Outcome RemovalRunFixture::RunRemoval(const Drive& then)

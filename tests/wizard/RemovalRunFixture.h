@@ -25,6 +25,9 @@ class CDrivableVantrelDlg : public CVantrelDlg {
 public:
     using CVantrelDlg::OnBnClickedUninstall;
 
+    // The control bound to the progress list; only while the page is open.
+    CListCtrl& ProgressList() { return static_cast<CListCtrl&>(*GetDlgItem(IDC_PROGRESS_LIST)); }
+
     // While set, the worker's run-finished message is held here instead of reaching the page:
     // a test can act in the moment between the worker letting go and the page hearing of it.
     std::atomic<bool> m_bHoldRunFinished{false};

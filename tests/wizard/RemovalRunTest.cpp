@@ -173,8 +173,8 @@ TEST_F(RemovalRun, RunningPageAnswersButCannotBeClosedUntilTheWorkerIsDone)
         ASSERT_TRUE(gate.IsClosed());
         ASSERT_TRUE(d.Click(IDC_UNINSTALL));
         ASSERT_TRUE(d.WaitUntil([&] {
-            const int nRows = dlg.m_listProgress.GetItemCount();
-            return nRows > 0 && dlg.m_listProgress.GetItemText(nRows - 1, 0) == "Deleting Registry Enteries";
+            const int nRows = dlg.ProgressList().GetItemCount();
+            return nRows > 0 && dlg.ProgressList().GetItemText(nRows - 1, 0) == "Deleting Registry Enteries";
         }));
 
         const std::string dump = d.DumpJson();
@@ -185,7 +185,6 @@ TEST_F(RemovalRun, RunningPageAnswersButCannotBeClosedUntilTheWorkerIsDone)
         d.Close();
         d.PressKey(VK_RETURN);
         d.Sync();
-        EXPECT_TRUE(dlg.m_bRemovalRunning);
         EXPECT_NE(d.ActiveDialog(), nullptr);
 
         gate.Open();
@@ -212,8 +211,8 @@ TEST_F(RemovalRun, OneRunPerStartOfThePage)
             dlg.OnBnClickedUninstall();
             // The handler has returned without waiting: the worker still waits for this
             // thread to carry out its first step.
-            EXPECT_TRUE(dlg.m_btnCancel.IsWindowEnabled());
-            EXPECT_EQ(dlg.m_listProgress.GetItemCount(), 1);
+            EXPECT_TRUE(dlg.GetDlgItem(IDC_CANCEL)->IsWindowEnabled());
+            EXPECT_EQ(dlg.ProgressList().GetItemCount(), 1);
         });
         ASSERT_TRUE(WaitForRunEnd(d, dlg));
         EXPECT_FALSE(d.Click(IDC_UNINSTALL));

@@ -1,6 +1,7 @@
 // The window title: the segment rule of the template scan, the nineteen placeholders, and
 // what a placeholder gives when its system value cannot be had or does not fit.
 #include "PageFixture.h"
+#include "Placeholders.h"
 
 #include <cstring>
 #include <filesystem>

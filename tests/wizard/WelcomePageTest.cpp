@@ -17,6 +17,12 @@ constexpr char kIntroTail[] =
 
 class WelcomePageTest : public PageFixture {};
 
+// A header copy as the title placeholders see it.
+std::string HeaderCopy(CVantrelDlg& dlg, const std::string& placeholder)
+{
+    return dlg.ExpandTitleTemplate((placeholder + "%").c_str()).str();
+}
+
 TEST_F(WelcomePageTest, StartsInTheWelcomeState)
 {
     WriteManifest(kExampleHeader);
@@ -24,7 +30,7 @@ TEST_F(WelcomePageTest, StartsInTheWelcomeState)
     int columnWidth = 0;
     INT_PTR result = 0;
     const WindowState state =
-        ShowPage(dlg, [&](Driver& d) { d.OnUi([&] { columnWidth = dlg.m_listProgress.GetColumnWidth(0); }); }, &result);
+        ShowPage(dlg, [&](Driver& d) { d.OnUi([&] { columnWidth = static_cast<int>(dlg.GetDlgItem(IDC_PROGRESS_LIST)->SendMessage(LVM_GETCOLUMNWIDTH, 0, 0)); }); }, &result);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(state.title, "Tidemark Notes 2.1 - Uninstall");
 
@@ -65,10 +71,9 @@ TEST_F(WelcomePageTest, StartsInTheWelcomeState)
     EXPECT_EQ(columnWidth, 450);
 
     EXPECT_EQ(g_pWizardDlg, &dlg);
-    EXPECT_STREQ(dlg.m_szProductName, "Tidemark Notes");
-    EXPECT_STREQ(dlg.m_szProductVersion, "2.1");
-    EXPECT_STREQ(dlg.m_szCompanyName, "Harbor Works");
-    EXPECT_EQ(dlg.m_strFollowUpTarget.str(), "C:\\Users\\Public\\Documents\\Tidemark Notes feedback.html");
+    EXPECT_EQ(HeaderCopy(dlg, "ProductName"), "Tidemark Notes");
+    EXPECT_EQ(HeaderCopy(dlg, "ProductVersion"), "2.1");
+    EXPECT_EQ(HeaderCopy(dlg, "CompanyName"), "Harbor Works");
 }
 
 TEST_F(WelcomePageTest, HiddenControlsShareTheirPlaces)
@@ -100,6 +105,7 @@ TEST_F(WelcomePageTest, HeadingFontIconsAndTabOrder)
     LOGFONTA doneHeading{};
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
+    HICON dragIcon = nullptr;
     std::vector<int> tabOrder;
     RunModal(dlg, [&](Driver& d) {
         ASSERT_TRUE(d.WaitForDialog());
@@ -112,6 +118,7 @@ TEST_F(WelcomePageTest, HeadingFontIconsAndTabOrder)
             }
             bigIcon = dlg.GetIcon(TRUE);
             smallIcon = dlg.GetIcon(FALSE);
+            dragIcon = reinterpret_cast<HICON>(dlg.SendMessage(WM_QUERYDRAGICON));
         });
         // Tab walks the enabled, visible tab stops: Uninstall, then Cancel, then round again.
         for (int i = 0; i < 3; ++i) {
@@ -129,9 +136,9 @@ TEST_F(WelcomePageTest, HeadingFontIconsAndTabOrder)
         EXPECT_EQ(font->lfHeight, 8);
         EXPECT_EQ(font->lfWidth, 6);
     }
-    EXPECT_NE(dlg.m_hIcon, nullptr);
-    EXPECT_EQ(bigIcon, dlg.m_hIcon);
-    EXPECT_EQ(smallIcon, dlg.m_hIcon);
+    EXPECT_NE(dragIcon, nullptr);
+    EXPECT_EQ(bigIcon, dragIcon);
+    EXPECT_EQ(smallIcon, dragIcon);
     EXPECT_EQ(tabOrder, (std::vector<int>{IDC_UNINSTALL, IDC_CANCEL, IDC_UNINSTALL}));
 }
 
@@ -141,20 +148,20 @@ TEST_F(WelcomePageTest, HeaderLinesReachTheirControlsAndCopies)
     const struct {
         const char* label;
         std::string manifest;
-        std::string heading, subHeading, intro, folder, title, productCopy, followUp;
+        std::string heading, subHeading, intro, folder, title, productCopy;
     } cases[] = {
         {"empty product name", "\r\nC:\\P\r\n2.1\r\nHW\r\n[%ProductName%]\r\nT\r\n", "Uninstall ",
-         "Remove  from your computer.", kIntroTail, "C:\\P", "[]", "", "T"},
+         "Remove  from your computer.", kIntroTail, "C:\\P", "[]", ""},
         {"empty title template", "Notes\r\nC:\\P\r\n2.1\r\nHW\r\n\r\nT\r\n", "Uninstall Notes",
-         "Remove Notes from your computer.", "Notes" + std::string(kIntroTail), "C:\\P", "", "Notes", "T"},
+         "Remove Notes from your computer.", "Notes" + std::string(kIntroTail), "C:\\P", "", "Notes"},
         {"two lines only", "Notes\r\nC:\\P\r\n", "Uninstall Notes", "Remove Notes from your computer.",
-         "Notes" + std::string(kIntroTail), "C:\\P", "", "Notes", ""},
+         "Notes" + std::string(kIntroTail), "C:\\P", "", "Notes"},
         {"one line only", "Notes", "Uninstall Notes", "Remove Notes from your computer.",
-         "Notes" + std::string(kIntroTail), "", "", "Notes", ""},
+         "Notes" + std::string(kIntroTail), "", "", "Notes"},
         // The page shows the whole line; the copy for the placeholders keeps 259 bytes.
         {"product name of 300 bytes", long300 + "\r\nC:\\P\r\n2.1\r\nHW\r\n%ProductName%\r\nT\r\n",
          "Uninstall " + long300, "Remove " + long300 + " from your computer.", long300 + kIntroTail, "C:\\P",
-         long300.substr(0, 259), long300.substr(0, 259), "T"},
+         long300.substr(0, 259), long300.substr(0, 259)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -167,8 +174,7 @@ TEST_F(WelcomePageTest, HeaderLinesReachTheirControlsAndCopies)
         EXPECT_EQ(state.Control(IDC_INTRO)->text, c.intro);
         EXPECT_EQ(state.Control(IDC_INSTALL_FOLDER)->text, c.folder);
         EXPECT_EQ(state.title, c.title);
-        EXPECT_EQ(std::string(dlg.m_szProductName), c.productCopy);
-        EXPECT_EQ(dlg.m_strFollowUpTarget.str(), c.followUp);
+        EXPECT_EQ(HeaderCopy(dlg, "ProductName"), c.productCopy);
     }
 }
 
@@ -179,8 +185,8 @@ TEST_F(WelcomePageTest, LongVersionAndCompanyLinesAreCutTo259Bytes)
     WriteManifest("Notes\r\nC:\\P\r\n" + version + "\r\n" + company + "\r\n%ProductVersion%|%CompanyName%\r\n");
     CVantrelDlg dlg;
     const std::string title = ShowPage(dlg).title;
-    EXPECT_EQ(std::string(dlg.m_szProductVersion), version.substr(0, 259));
-    EXPECT_EQ(std::string(dlg.m_szCompanyName), company.substr(0, 259));
+    EXPECT_EQ(HeaderCopy(dlg, "ProductVersion"), version.substr(0, 259));
+    EXPECT_EQ(HeaderCopy(dlg, "CompanyName"), company.substr(0, 259));
     EXPECT_EQ(title, version.substr(0, 259) + "|" + company.substr(0, 259));
 }
 
@@ -295,7 +301,7 @@ TEST_F(WelcomePageTest, ProgramFolderTooLongForTheManifestPathEndsThePageAndSays
         if (length == 237) {
             EXPECT_EQ(result, IDCANCEL);
             EXPECT_EQ(title, "Tidemark Notes 2.1 - Uninstall");
-            EXPECT_STREQ(dlg.m_szManifestPath, (folder + "\\Uninstallerpathtn.ini").c_str());
+            EXPECT_STREQ(dlg.ManifestPath(), (folder + "\\Uninstallerpathtn.ini").c_str());
             EXPECT_TRUE(boxes.empty());
         } else {
             EXPECT_EQ(result, CVantrelDlg::kResultNoManifest);
