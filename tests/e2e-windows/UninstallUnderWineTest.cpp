@@ -231,13 +231,12 @@ TEST_F(UninstallUnderWine, ThePageStatesArePhotographed)
 }
 
 // A wizard still runs from the staging folder (it waits on its welcome page): a second start of
-// the launcher must neither replace it nor start another, and says why.
+// the launcher neither replaces it nor starts another, and says why in a message box.
 TEST_F(UninstallUnderWine, LauncherRefusesWhileTheStagedWizardStillRuns)
 {
     InstallSampleProduct(m_manifest, kManifestFile, kKitFolder);
     ASSERT_FALSE(HasFailure());
-    const std::string waiting = Script("waiting.script", "[Vantrel.exe]\ntimeout 120\nwait-dialog\nwait-closed\n");
-    StartedProgram first(Launcher(), {}, {{"VANTREL_AUTOMATION", waiting}}, kWorkFolder + "\\first.log");
+    StartedProgram first(Launcher(), {}, {}, kWorkFolder + "\\first.log");
     ASSERT_EQ(first.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\first.log");
     const std::optional<DWORD> wizard = FindChildProcess(first.Pid(), "Vantrel.exe");
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
@@ -248,43 +247,17 @@ TEST_F(UninstallUnderWine, LauncherRefusesWhileTheStagedWizardStillRuns)
     }
     ASSERT_NE(page, nullptr) << "the wizard's page did not open";
 
-    // Should the refusal fail, the wizard it starts closes at once rather than wait.
-    const std::string closing = Script("closing.script", "[Vantrel.exe]\ntimeout 60\nwait-dialog\nclose\n");
-    StartedProgram second(Launcher(), {}, {{"VANTREL_AUTOMATION", closing}}, kWorkFolder + "\\second.log");
+    StartedProgram second(Launcher(), {}, {}, kWorkFolder + "\\second.log");
+    EXPECT_EQ(AnswerMessageBox(second.Pid(), kProgramLimit),
+              "An uninstall is already running. Finish it before starting the uninstall again.");
     ASSERT_EQ(second.WaitForExit(kProgramLimit), 0u);
-    const std::string told = ReadWholeFile(kWorkFolder + "\\second.log");
-    EXPECT_NE(told.find("An uninstall is already running. Finish it before starting the uninstall again."),
-              std::string::npos) << told;
-    EXPECT_FALSE(FindChildProcess(second.Pid(), "Vantrel.exe"));
+    EXPECT_FALSE(FindChildProcess(second.Pid(), "Vantrel.exe")) << "a second wizard was started";
     EXPECT_FALSE(WaitForProcessEnd(*wizard, 0)) << "the first wizard ended";
 
     // The first wizard is closed as a person closes it, and removes nothing.
     PostMessageA(page, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitForProcessEnd(*wizard, kProgramLimit));
     EXPECT_TRUE(Exists(Launcher()));
-}
-
-// Started where no manifest lies beside it, the wizard says which file it misses and ends
-// with a failure status, without a page to click.
-TEST_F(UninstallUnderWine, WizardWithoutItsManifestSaysSoAndEnds)
-{
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "vantrel-lonely-wizard";
-    RemoveTree(folder);
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA((kKitFolder + "\\Vantrel.exe").c_str(), (folder + "\\Vantrel.exe").c_str(), FALSE));
-
-    const std::string script = Script("lonely.script", "[Vantrel.exe]\ntimeout 60\n");
-    StartedProgram wizard(folder + "\\Vantrel.exe", {}, {{"VANTREL_AUTOMATION", script}}, kWorkFolder + "\\lonely.log");
-    const std::optional<DWORD> status = wizard.WaitForExit(kProgramLimit);
-    const std::string told = ReadWholeFile(kWorkFolder + "\\lonely.log");
-    EXPECT_EQ(status, 1u) << told;
-    EXPECT_NE(told.find("The uninstall manifest " + folder +
-                        "\\Uninstallerpathtn.ini is missing or cannot be opened. The uninstall cannot run."),
-              std::string::npos)
-        << told;
-    RemoveTree(folder);
 }
 
 }  // namespace

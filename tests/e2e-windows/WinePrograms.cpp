@@ -124,3 +124,46 @@ std::string ReadWholeFile(const std::string& path)
     CloseHandle(file);
     return content;
 }
+
+namespace {
+
+struct BoxSearch {
+    DWORD pid;
+    HWND box;
+};
+
+// A dialog of that process on screen. A page that reports a failure from its initialisation
+// is not shown yet, so the one dialog on screen is the box.
+BOOL CALLBACK FindShownDialog(HWND window, LPARAM context)
+{
+    BoxSearch& search = *reinterpret_cast<BoxSearch*>(context);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (pid == search.pid && IsWindowVisible(window) && std::string(className) == "#32770") {
+        search.box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::optional<std::string> AnswerMessageBox(DWORD pid, DWORD milliseconds)
+{
+    // The system's message box shows its text in the static control 0xFFFF.
+    constexpr int kMessageText = 0xFFFF;
+    BoxSearch search = {pid, nullptr};
+    for (DWORD waited = 0; waited < milliseconds; waited += 100) {
+        EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.box != nullptr) {
+            char text[1024] = "";
+            GetDlgItemTextA(search.box, kMessageText, text, sizeof text);
+            PostMessageA(GetDlgItem(search.box, IDOK), BM_CLICK, 0, 0);
+            return std::string(text);
+        }
+        Sleep(100);
+    }
+    return std::nullopt;
+}

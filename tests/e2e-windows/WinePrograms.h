@@ -37,6 +37,10 @@ std::optional<DWORD> FindChildProcess(DWORD parentPid, const std::string& imageN
 // True when the process has ended within `milliseconds` (or was not there to begin with).
 bool WaitForProcessEnd(DWORD pid, DWORD milliseconds);
 
+// The text of the message box that process `pid` shows, once one is on screen; the box is then
+// answered with OK, as a person answers it. Nothing when no box came within `milliseconds`.
+std::optional<std::string> AnswerMessageBox(DWORD pid, DWORD milliseconds);
+
 // Runs a command line to its end; its exit status, or nothing when it could not start or did
 // not end within a minute.
 std::optional<DWORD> RunCommand(const std::string& commandLine);
