@@ -1,6 +1,6 @@
 // The whole uninstall under Wine, as a person runs it: the sample product installed into the
-// prefix, Uninstaller.exe started from the product's folder, the wizard it starts driven by an
-// automation script through "Uninstall" and "Finish", and the prefix compared before and after.
+// prefix, Uninstaller.exe started from the product's folder, "Uninstall" and "Finish" clicked
+// on the wizard it starts, and the prefix compared before and after.
 #include "PrefixSnapshot.h"
 #include "SampleProduct.h"
 #include "WinePrograms.h"
@@ -33,9 +33,6 @@ const std::string kOpenedRecord = kWorkFolder + "\\opened.txt";
 // Generous bounds: Wine starts slowly on a loaded machine.
 constexpr DWORD kProgramLimit = 120000;
 
-// The wizard is clicked through as a person would, by the script of the Linux build's test.
-const std::string kUninstallScript = WindowsPath(VANTREL_SOURCE_DIR "/tests/e2e/uninstall.script");
-
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -56,14 +53,24 @@ bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// What the shell handed to the program registered for the follow-up target's type, once it
-// has been written (or "" when nothing came within `milliseconds`).
-std::string WaitForOpenedRecord(DWORD milliseconds)
+bool WaitForFile(const std::string& path, DWORD milliseconds)
 {
-    for (DWORD waited = 0; !Exists(kOpenedRecord) && waited < milliseconds; waited += 100) {
+    for (DWORD waited = 0; !Exists(path) && waited < milliseconds; waited += 100) {
         Sleep(100);
     }
-    return ReadWholeFile(kOpenedRecord);
+    return Exists(path);
+}
+
+// The registry without Wine's own record of the system parameters a session changed without
+// saving them (HKU\<user>\Software\Wine\Temporary System Parameters): a volatile key of
+// Wine's, not of any program, that the window system fills in while windows are used.
+Snapshot RegistryWithoutWineSessionState()
+{
+    Snapshot registry = SnapshotRegistry();
+    std::erase_if(registry, [](const auto& entry) {
+        return entry.first.find("\\Software\\Wine\\Temporary System Parameters") != std::string::npos;
+    });
+    return registry;
 }
 
 // A path as one quoted word of an automation script.
@@ -157,7 +164,7 @@ protected:
 TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
 {
     const Snapshot driveBefore = SnapshotDrive("C:");
-    const Snapshot registryBefore = SnapshotRegistry();
+    const Snapshot registryBefore = RegistryWithoutWineSessionState();
 
     InstallSampleProduct(m_manifest, kManifestFile, kKitFolder);
     ASSERT_FALSE(HasFailure());
@@ -170,14 +177,22 @@ TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Tidemark Notes", KEY_WOW64_32KEY));
     const std::string installedWizard = DescribeEntry(m_manifest.installFolder + "\\Vantrel.exe");
 
-    StartedProgram launcher(Launcher(), {}, {{"VANTREL_AUTOMATION", kUninstallScript}}, kWorkFolder + "\\uninstall.log");
+    // The clicks come once the launcher has ended, as a person's do. A click the moment the page
+    // takes input (a script's) can come while the launcher is still ending under Wine: its own
+    // executable is then still in use and stays behind.
+    StartedProgram launcher(Launcher(), {}, {}, kWorkFolder + "\\uninstall.log");
     ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\uninstall.log");
     const std::optional<DWORD> wizard = FindChildProcess(launcher.Pid(), "Vantrel.exe");
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
+    HWND page = WaitForWindow("Tidemark Notes 2.1 - Uninstall", kProgramLimit);
+    ASSERT_NE(page, nullptr) << "the wizard's page did not open";
+    ASSERT_TRUE(ClickWhenEnabled(page, 1004, kProgramLimit));
+    ASSERT_TRUE(ClickWhenEnabled(page, 1009, kProgramLimit));
     ASSERT_TRUE(WaitForProcessEnd(*wizard, kProgramLimit)) << "the wizard did not end";
 
     // Finish handed the follow-up target, whole, to the program registered for its type.
-    EXPECT_EQ(WaitForOpenedRecord(30000), m_manifest.followUpTarget + "\n");
+    WaitForFile(kOpenedRecord, 30000);
+    EXPECT_EQ(ReadWholeFile(kOpenedRecord), m_manifest.followUpTarget + "\n");
 
     // The product is gone: files, folders, empty parents, shortcuts, program group and
     // registry entries, in the 32-bit view only; nothing else changed. The staging folder
@@ -189,7 +204,7 @@ TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     driveExpected[StagingFolder()] = "folder ----";
     driveExpected[StagingFolder() + "\\Vantrel.exe"] = installedWizard;
     EXPECT_EQ(Differences(driveExpected, SnapshotDrive("C:")), std::vector<std::string>{});
-    EXPECT_EQ(Differences(registryBefore, SnapshotRegistry()), std::vector<std::string>{});
+    EXPECT_EQ(Differences(registryBefore, RegistryWithoutWineSessionState()), std::vector<std::string>{});
 }
 
 // The three page states photographed from the Windows build by the demo's steps, at the size
@@ -203,24 +218,29 @@ TEST_F(UninstallUnderWine, ThePageStatesArePhotographed)
     RemoveTree(pictures);
     ASSERT_TRUE(CreateDirectoryA(pictures.c_str(), nullptr));
     const std::string shot = pictures + "\\";
+    // The script photographs; the clicks are the test's, once the launcher has ended and the
+    // state before each click is on file.
     const std::string script = Script("pictures.script", "[Vantrel.exe]\n"
                                                          "timeout 60\n"
-                                                         "wait-dialog\n"
-                                                         "wait-visible 1004\n"
+                                                         "wait-enabled 1004\n"
                                                          "screenshot " + ScriptWord(shot + "welcome.png") + "\n"
-                                                         "click 1004\n"
                                                          "wait-rows 1006 8\n"
                                                          "screenshot " + ScriptWord(shot + "running.png") + "\n"
                                                          "wait-visible 1013\n"
                                                          "wait-visible 1009\n"
                                                          "screenshot " + ScriptWord(shot + "complete.png") + "\n"
                                                          "dump " + ScriptWord(shot + "complete.json") + "\n"
-                                                         "click 1009\n"
                                                          "wait-closed\n");
     StartedProgram launcher(Launcher(), {}, {{"VANTREL_AUTOMATION", script}}, kWorkFolder + "\\pictures.log");
     ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0u);
     const std::optional<DWORD> wizard = FindChildProcess(launcher.Pid(), "Vantrel.exe");
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
+    HWND page = WaitForWindow("Tidemark Notes 2.1 - Uninstall", kProgramLimit);
+    ASSERT_NE(page, nullptr) << "the wizard's page did not open";
+    ASSERT_TRUE(WaitForFile(shot + "welcome.png", kProgramLimit));
+    ASSERT_TRUE(ClickWhenEnabled(page, 1004, kProgramLimit));
+    ASSERT_TRUE(WaitForFile(shot + "complete.json", kProgramLimit));
+    ASSERT_TRUE(ClickWhenEnabled(page, 1009, kProgramLimit));
     ASSERT_TRUE(WaitForProcessEnd(*wizard, kProgramLimit));
 
     const std::pair<unsigned, unsigned> client = DumpedClientSize(ReadWholeFile(shot + "complete.json"));
@@ -240,11 +260,7 @@ TEST_F(UninstallUnderWine, LauncherRefusesWhileTheStagedWizardStillRuns)
     ASSERT_EQ(first.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\first.log");
     const std::optional<DWORD> wizard = FindChildProcess(first.Pid(), "Vantrel.exe");
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
-    HWND page = nullptr;
-    for (int waited = 0; page == nullptr && waited < 600; ++waited) {
-        page = FindWindowA(nullptr, "Tidemark Notes 2.1 - Uninstall");
-        Sleep(100);
-    }
+    HWND page = WaitForWindow("Tidemark Notes 2.1 - Uninstall", kProgramLimit);
     ASSERT_NE(page, nullptr) << "the wizard's page did not open";
 
     StartedProgram second(Launcher(), {}, {}, kWorkFolder + "\\second.log");

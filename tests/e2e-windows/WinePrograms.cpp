@@ -167,3 +167,28 @@ std::optional<std::string> AnswerMessageBox(DWORD pid, DWORD milliseconds)
     }
     return std::nullopt;
 }
+
+HWND WaitForWindow(const std::string& title, DWORD milliseconds)
+{
+    for (DWORD waited = 0; waited < milliseconds; waited += 100) {
+        HWND window = FindWindowA(nullptr, title.c_str());
+        if (window != nullptr && IsWindowVisible(window)) {
+            return window;
+        }
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+bool ClickWhenEnabled(HWND dialog, int id, DWORD milliseconds)
+{
+    for (DWORD waited = 0; waited < milliseconds; waited += 100) {
+        HWND control = GetDlgItem(dialog, id);
+        if (control != nullptr && IsWindowVisible(control) && IsWindowEnabled(control)) {
+            PostMessageA(control, BM_CLICK, 0, 0);
+            return true;
+        }
+        Sleep(100);
+    }
+    return false;
+}

@@ -41,6 +41,13 @@ bool WaitForProcessEnd(DWORD pid, DWORD milliseconds);
 // answered with OK, as a person answers it. Nothing when no box came within `milliseconds`.
 std::optional<std::string> AnswerMessageBox(DWORD pid, DWORD milliseconds);
 
+// The top-level window of that title, once one is on screen; null after `milliseconds`.
+HWND WaitForWindow(const std::string& title, DWORD milliseconds);
+
+// Clicks control `id` of a dialog, as a person clicks it, once it is shown and enabled; false
+// when it was not within `milliseconds`.
+bool ClickWhenEnabled(HWND dialog, int id, DWORD milliseconds);
+
 // Runs a command line to its end; its exit status, or nothing when it could not start or did
 // not end within a minute.
 std::optional<DWORD> RunCommand(const std::string& commandLine);
