@@ -31,8 +31,11 @@ test-asan: bootstrap
 # test run's display.
 STOP_WINESERVER = WINEPREFIX=$(CURDIR)/build/windows/wineprefix wineserver -k 2>/dev/null || true
 
-windows: bootstrap
-	cmake --preset windows
+# A cross build: the tools it runs at build time (the image generator, the resource-script
+# writers) come from the Linux build, whose tools/ folder the windows preset names.
+windows: bootstrap $(BUILD)/build.ninja
+	cmake --build --preset default -j $(JOBS) --target vantrel-host-tools
+	cmake --preset windows -DVANTREL_HOST_TOOLS=$(CURDIR)/$(BUILD)/tools
 	cmake --build --preset windows -j $(JOBS)
 
 test-windows: build windows

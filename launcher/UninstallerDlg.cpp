@@ -2,7 +2,6 @@
 
 #include "AboutDlg.h"
 #include "FileOperationBatch.h"
-#include "PrivateFolder.h"
 #include "StagedWizard.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 #include "RemovalWorker.h"
 
 #include "ManifestRules.h"
+#include "RegistryView.h"
 
 #include "win32/Windows.h"
 
@@ -64,9 +65,9 @@ void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)
     } else if (hRoot == nullptr) {
         bLeftBehind = FindManifestChar(strLine, '|') >= 0;
     } else if (!fields.valueName.IsEmpty()) {
-        bLeftBehind = !IsRegistryEntryGone(SHDeleteValueA(hRoot, fields.subkey, fields.valueName));
+        bLeftBehind = !IsRegistryEntryGone(DeleteInstallerValue(hRoot, fields.subkey, fields.valueName));
     } else if (!fields.subkey.IsEmpty()) {
-        bLeftBehind = !IsRegistryEntryGone(SHDeleteKeyA(hRoot, fields.subkey));
+        bLeftBehind = !IsRegistryEntryGone(DeleteInstallerKey(hRoot, fields.subkey));
     }
     if (bLeftBehind) {
         NoteLeftAlone();

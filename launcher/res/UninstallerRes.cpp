@@ -45,10 +45,11 @@ afx::DialogTemplate AboutBox()
         }};
 }
 
-// Administrator rights, and no request for version 6 of the common controls.
+// Administrator rights, and no request for version 6 of the common controls. "*" for the
+// processor: the same manifest serves a build of either word size.
 const char kApplicationManifest[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
-  <assemblyIdentity type="win32" name="Vantrel.Uninstaller" version="4.6.0.1" processorArchitecture="x86"/>
+  <assemblyIdentity type="win32" name="Vantrel.Uninstaller" version="4.6.0.1" processorArchitecture="*"/>
   <description>Uninstaller</description>
   <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">
     <security>

@@ -15,6 +15,7 @@
 #include "afx/ListCtrl.h"
 #include "afx/Menu.h"
 #include "afx/MessageMap.h"
+#include "afx/PrivateFolder.h"
 #include "afx/core/Resources.h"
 #include "afx/Static.h"
 #include "afx/core/StdioFile.h"

@@ -2,16 +2,7 @@
 #pragma once
 
 #include "afx/GdiObject.h"
-
-struct BITMAP {
-    LONG bmType;
-    LONG bmWidth;
-    LONG bmHeight;
-    LONG bmWidthBytes;
-    WORD bmPlanes;
-    WORD bmBitsPixel;
-    LPVOID bmBits;
-};
+#include "afx/WinGdi.h"
 
 class CBitmap : public CGdiObject {
 public:
@@ -20,5 +11,3 @@ public:
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
     static CBitmap* FromHandle(HBITMAP hBitmap);
 };
-
-HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);

@@ -1,4 +1,4 @@
-// CDC: a device context. Inside the framework it draws through a QPainter on a window (a
+// CDC: a device context. Inside the framework it draws on a window's paint surface (a
 // paint or control-colour call) and keeps the platform's drawing state: the selected pen,
 // brush and font, the text and background colours, the background mode and the current
 // position. Lines follow the platform's rule: LineTo draws up to its end point, excluding it.
@@ -6,6 +6,7 @@
 #pragma once
 
 #include "afx/Geometry.h"
+#include "afx/WinGdi.h"
 #include "afx/core/Object.h"
 #include "afx/core/String.h"
 
@@ -70,21 +71,3 @@ public:
 protected:
     std::unique_ptr<afx::DcState> m_pState;
 };
-
-#define CLR_INVALID 0xFFFFFFFF
-
-// DrawText formats
-#define DT_TOP 0x00000000
-#define DT_LEFT 0x00000000
-#define DT_CENTER 0x00000001
-#define DT_RIGHT 0x00000002
-#define DT_VCENTER 0x00000004
-#define DT_BOTTOM 0x00000008
-#define DT_WORDBREAK 0x00000010
-#define DT_SINGLELINE 0x00000020
-#define DT_EXPANDTABS 0x00000040
-#define DT_NOCLIP 0x00000100
-#define DT_CALCRECT 0x00000400
-#define DT_NOPREFIX 0x00000800
-#define DT_END_ELLIPSIS 0x00008000
-#define DT_PATH_ELLIPSIS 0x00004000

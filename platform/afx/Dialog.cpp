@@ -1,74 +1,16 @@
 #include "afx/Dialog.h"
 
 #include "afx/Backend.h"
-#include "afx/qt/DialogWindow.h"
 #include "afx/ModalStack.h"
 #include "afx/WinApp.h"
+#include "afx/WindowBridge.h"
 #include "afx/core/Exceptions.h"
 #include "afx/core/Resources.h"
 
 #include <algorithm>
 
-using afx::DialogWindow;
 using afx::NativeWindow;
 using afx::WindowBridge;
-
-namespace {
-std::vector<HWND>& Stack()
-{
-    static std::vector<HWND> stack;
-    return stack;
-}
-}  // namespace
-
-namespace afx {
-
-void ModalStack::Push(HWND hWnd)
-{
-    Stack().push_back(hWnd);
-}
-
-void ModalStack::Pop(HWND hWnd)
-{
-    auto& stack = Stack();
-    stack.erase(std::remove(stack.begin(), stack.end(), hWnd), stack.end());
-}
-
-HWND ModalStack::Top()
-{
-    return Stack().empty() ? nullptr : Stack().back();
-}
-
-std::vector<HWND> ModalStack::All()
-{
-    return Stack();
-}
-
-void ModalStack::EndAll(int nResult)
-{
-    std::vector<HWND> all = Stack();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (NativeWindow* window = WindowBridge::Find(*it)) {
-            if (auto* dialog = dynamic_cast<CDialog*>(window->Object())) {
-                dialog->EndDialog(nResult);
-            }
-        }
-    }
-}
-
-}  // namespace afx
-
-BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    AFX_MSG_ENTRY(WM_INITDIALOG, 0, 0, 0, { return AFX_MSG_TARGET()->OnInitDialog(); })
-    ON_COMMAND(IDOK, &CDialog::OnOK)
-    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
-END_MESSAGE_MAP()
-
-CDialog::CDialog() = default;
-
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
-
-CDialog::~CDialog() = default;
 
 INT_PTR CDialog::DoModal()
 {
@@ -93,10 +35,10 @@ INT_PTR CDialog::DoModal()
 
     m_bEnded = false;
     m_nResult = 0;
-    auto* window = new DialogWindow(*tmpl, owner);
+    NativeWindow* window = afx::backend::NewDialogWindow(*tmpl, owner);
     WindowBridge::Attach(this, window, true);
     const HWND hWnd = m_hWnd;
-    window->CreateControls(*tmpl);
+    afx::backend::CreateDialogControls(*window, *tmpl);
     afx::ModalStack::Push(hWnd);
 
     const bool focusDefault = WindowBridge::Send(hWnd, WM_INITDIALOG, 0, 0) != 0;
@@ -105,7 +47,7 @@ INT_PTR CDialog::DoModal()
         window->ShowAs(NativeWindow::ShowState::Normal);
         window->BringToFront();
         if (focusDefault) {
-            window->FocusFirstTabStop();
+            afx::backend::FocusFirstTabStop(*window);
         }
         const std::unique_ptr<afx::backend::ModalLoop> loop = afx::backend::NewModalLoop();
         m_pLoop = loop.get();
@@ -118,7 +60,7 @@ INT_PTR CDialog::DoModal()
     afx::ModalStack::Pop(hWnd);
     if (WindowBridge::Find(hWnd) != nullptr) {
         WindowBridge::Send(hWnd, WM_DESTROY, 0, 0);
-        for (NativeWindow* control : window->Controls()) {
+        for (NativeWindow* control : window->Children()) {
             WindowBridge::Send(control->Handle(), WM_DESTROY, 0, 0);
         }
         window->ShowAs(NativeWindow::ShowState::Hidden);
@@ -126,13 +68,6 @@ INT_PTR CDialog::DoModal()
     }
     PostNcDestroy();
     return m_nResult;
-}
-
-BOOL CDialog::OnInitDialog()
-{
-    // Binds the control members (DDX_Control) before the program fills the page.
-    UpdateData(FALSE);
-    return TRUE;
 }
 
 void CDialog::EndDialog(int nResult)
@@ -167,50 +102,12 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
     });
 }
 
-void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
-{
-    if (pWndCtrl != nullptr) {
-        pWndCtrl->SetFocus();
-    }
-}
-
 void CDialog::NextDlgCtrl() const
 {
-    afx::OnWindow(this, [](NativeWindow& window) {
-        if (auto* dialog = dynamic_cast<DialogWindow*>(&window)) {
-            dialog->MoveFocus(true);
-        }
-    });
+    afx::OnWindow(this, [](NativeWindow& window) { afx::backend::MoveDialogFocus(window, true); });
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    afx::OnWindow(this, [](NativeWindow& window) {
-        if (auto* dialog = dynamic_cast<DialogWindow*>(&window)) {
-            dialog->MoveFocus(false);
-        }
-    });
-}
-
-void CDialog::SetDefID(UINT nID)
-{
-    SendMessage(DM_SETDEFID, nID, 0);
-}
-
-DWORD CDialog::GetDefID() const
-{
-    return static_cast<DWORD>(const_cast<CDialog*>(this)->SendMessage(DM_GETDEFID, 0, 0));
-}
-
-void CDialog::OnOK()
-{
-    if (!UpdateData(TRUE)) {
-        return;
-    }
-    EndDialog(IDOK);
-}
-
-void CDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
+    afx::OnWindow(this, [](NativeWindow& window) { afx::backend::MoveDialogFocus(window, false); });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "afx/core/Object.h"
+#include "afx/WinGdi.h"
 #include "win32/Types.h"
 
 class CGdiObject : public CObject {
@@ -20,5 +21,3 @@ public:
     BOOL DeleteObject();
     BOOL CreateStockObject(int nIndex);
 };
-
-BOOL DeleteObject(HGDIOBJ ho);

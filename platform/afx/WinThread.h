@@ -44,8 +44,6 @@ private:
     std::shared_ptr<afx::ThreadState> m_pState;
 };
 
-#define STILL_ACTIVE 259
-
 // Starts pfnThreadProc(pParam) on a new thread; null if the thread cannot be created. The
 // priority is recorded (the host scheduler is not changed); nStackSize 0 means the default;
 // CREATE_SUSPENDED holds the thread until ResumeThread; security attributes are ignored.

@@ -337,6 +337,7 @@ using LVCOLUMN = LVCOLUMNA;
 #define THREAD_PRIORITY_IDLE (-15)
 #define THREAD_PRIORITY_TIME_CRITICAL 15
 #define CREATE_SUSPENDED 0x00000004
+#define STILL_ACTIVE 259  // a thread's exit code while it runs
 
 // ---- System colours and control-colour kinds
 #define COLOR_SCROLLBAR 0

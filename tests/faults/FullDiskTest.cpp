@@ -352,7 +352,8 @@ TEST_P(FullTempFolder, FailedCopyIsReportedNothingPartialIsStartedAndTheProductS
     EXPECT_EQ(boxes, expectedBoxes) << ReadWhole(m_log);
 
     EXPECT_TRUE(ProductIsWhole());
-    for (const char* pszRemoval : {"DeleteFileA", "RemoveDirectoryA", "_unlink", "SHDeleteKeyA", "SHDeleteValueA"}) {
+    for (const char* pszRemoval : {"DeleteFileA", "RemoveDirectoryA", "_unlink", "SHDeleteKeyA", "SHDeleteValueA",
+                               "RegDeleteValueA"}) {
         for (const machine::TraceEvent& event : m_machine.trace(pszRemoval)) {
             const std::string& text = event.line;
             EXPECT_EQ(text.find("Brimstone"), std::string::npos) << pszRemoval << " " << text;

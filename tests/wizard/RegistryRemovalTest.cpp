@@ -6,6 +6,7 @@
 #include "win32/Windows.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -40,6 +41,9 @@ const Fact kFacts[] = {
     {"HKLM\\Software\\Tool", HKEY_LOCAL_MACHINE, "Software\\Tool", nullptr},
     {"HKLM\\Software\\Tool:Path", HKEY_LOCAL_MACHINE, "Software\\Tool", "Path"},
     {"HKLM\\Software\\Tool:Other", HKEY_LOCAL_MACHINE, "Software\\Tool", "Other"},
+    {"HKCR\\.tdm\\Shell:Open", HKEY_CLASSES_ROOT, ".tdm\\Shell", "Open"},
+    {"HKCU classes .usr\\Shell:Open", HKEY_CURRENT_USER, "Software\\Classes\\.usr\\Shell", "Open"},
+    {"HKLM classes .usr\\Shell:Open", HKEY_LOCAL_MACHINE, "Software\\Classes\\.usr\\Shell", "Open"},
 };
 
 const std::set<std::string> kHkcuTool = {"HKCU\\Software\\Tool", "HKCU\\Software\\Tool:Path",
@@ -63,19 +67,30 @@ void PrintTo(const EntryCase& c, std::ostream* os)
 
 const EntryCase kEntryCases[] = {
     {"ValueNamedBeforeThirdBar", "HKEY_CURRENT_USER|Software\\Tool|Path|", "Path|", {"HKCU\\Software\\Tool:Path"},
-     {"SHDeleteValueA HKEY_CURRENT_USER|Software\\Tool|Path"}, false},
+     {"RegDeleteValueA HKEY_CURRENT_USER|Software\\Tool|Path"}, false},
     {"TextAfterThirdBarIsShownNotUsed", "HKEY_CURRENT_USER|Software\\Tool|Path|C:\\Tool", "Path|C:\\Tool",
-     {"HKCU\\Software\\Tool:Path"}, {"SHDeleteValueA HKEY_CURRENT_USER|Software\\Tool|Path"}, false},
+     {"HKCU\\Software\\Tool:Path"}, {"RegDeleteValueA HKEY_CURRENT_USER|Software\\Tool|Path"}, false},
     {"WithoutThirdBarTheWholeKeyGoes", "HKEY_CURRENT_USER|Software\\Tool|Path", "Path", kHkcuTool,
      {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Tool"}, false},
     {"EmptyValueNameDeletesTheKey", "HKEY_LOCAL_MACHINE|Software\\Tool||", "|", kHklmTool,
      {"SHDeleteKeyA HKEY_LOCAL_MACHINE|Software\\Tool"}, false},
     {"BlanksAroundSubkeyAndValueAreTrimmedButShown", "HKEY_LOCAL_MACHINE| Software\\Tool | Path |x", " Path |x",
-     {"HKLM\\Software\\Tool:Path"}, {"SHDeleteValueA HKEY_LOCAL_MACHINE|Software\\Tool|Path"}, false},
+     {"HKLM\\Software\\Tool:Path"}, {"RegDeleteValueA HKEY_LOCAL_MACHINE|Software\\Tool|Path"}, false},
+    {"KeyTwoLevelsDownGoesAloneWithItsValues", "HKEY_CURRENT_USER|Software\\Tool\\Sub||", "|",
+     {"HKCU\\Software\\Tool\\Sub:Value"}, {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Tool\\Sub"}, false},
+    {"TrailingSeparatorStaysWithTheKeyName", "HKEY_CURRENT_USER|Software\\Tool\\||", "|", kHkcuTool,
+     {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Tool\\"}, false},
+    // The classes root is a view over two keys: the deletion reaches the one holding the entry.
+    {"ClassesKeyGoesThroughTheView", "HKEY_CLASSES_ROOT|.tdm\\Shell||", "|", {"HKCR\\.tdm\\Shell:Open"},
+     {"SHDeleteKeyA HKEY_CLASSES_ROOT|.tdm\\Shell"}, false},
+    {"ClassesValueGoesThroughTheView", "HKEY_CLASSES_ROOT|.tdm\\Shell|Open|", "Open|", {"HKCR\\.tdm\\Shell:Open"},
+     {"RegDeleteValueA HKEY_CLASSES_ROOT|.tdm\\Shell|Open"}, false},
+    {"ClassesKeyGoesFromTheUsersSideWhenItHasIt", "HKEY_CLASSES_ROOT|.usr\\Shell||", "|",
+     {"HKCU classes .usr\\Shell:Open"}, {"SHDeleteKeyA HKEY_CLASSES_ROOT|.usr\\Shell"}, false},
     {"KeyThatDoesNotExist", "HKEY_CURRENT_USER|Software\\Absent||", "|", {},
      {"SHDeleteKeyA HKEY_CURRENT_USER|Software\\Absent"}, false},
     {"EmptySubkeyMeansTheRootKeyItself", "HKEY_CURRENT_USER||Path|", "Path|", {},
-     {"SHDeleteValueA HKEY_CURRENT_USER||Path"}, false},
+     {"RegDeleteValueA HKEY_CURRENT_USER||Path"}, false},
     {"RootInAnotherCase", "hkey_current_user|Software\\Tool||", "|", {}, {}, true},
     {"RootMisspeltInMixedCase", "HKEY_Current_User|Software\\Tool||", "|", {}, {}, true},
     {"BlankBeforeTheRoot", " HKEY_CURRENT_USER|Software\\Tool||", "|", {}, {}, true},
@@ -83,8 +98,9 @@ const EntryCase kEntryCases[] = {
     {"NoBarAtAllNamesNothing", "Software\\Tool", "Software\\Tool", {}, {}, false},
     {"RootKeyAloneIsNeverDeletedAndNamesNothing", "HKEY_CURRENT_USER|", "", {}, {}, false},
     {"RootWithEmptyFieldsNamesNothing", "HKEY_LOCAL_MACHINE|||", "|", {}, {}, false},
-    {"RootThatRefusesChanges", "HKEY_PERFORMANCE_DATA|Software\\Tool||", "|", {},
-     {"SHDeleteKeyA HKEY_PERFORMANCE_DATA|Software\\Tool"}, true},
+    {"RootThatRefusesChanges", "HKEY_PERFORMANCE_DATA|Tool||", "|", {}, {"SHDeleteKeyA HKEY_PERFORMANCE_DATA|Tool"}, true},
+    // The key the deletion works under is opened first; this root holds none.
+    {"PathUnderARootWithoutKeysIsNotThere", "HKEY_PERFORMANCE_DATA|Software\\Tool||", "|", {}, {}, false},
     // Read as a C string the key would end at the NUL byte, at an ancestor of what is named.
     {"NulByteInTheKeyNamesNothing", std::string("HKEY_CURRENT_USER|Software\\Tool") + '\0' + "\\Sub||", "|", {}, {},
      true},
@@ -94,17 +110,39 @@ const EntryCase kEntryCases[] = {
 
 class RegistryEntry : public RemovalRunFixture, public ::testing::WithParamInterface<EntryCase> {
 protected:
-    Rows Deletions() const
+    // The deletion calls as "call root|subkey[|value]": a key a deletion was made under is
+    // written as the root and path it was opened by. Deletions under a key opened without the
+    // 32-bit view go to `outsideView` as well.
+    Rows Deletions(Rows* outsideView = nullptr) const
     {
+        struct Opened {
+            std::string path;
+            bool bInstallerView;
+        };
+        std::map<std::string, Opened> opened;
         Rows deletions;
         for (const machine::TraceEvent& event : m_machine.trace()) {
-            if (event.call() == "SHDeleteKeyA" || event.call() == "SHDeleteValueA") {
-                const machine::JsonValue& args = event.value["args"];
-                std::string text = event.call() + " " + args["hkey"].asString() + "|" + args["pszSubKey"].asString();
-                if (args.has("pszValue")) {
-                    text += "|" + args["pszValue"].asString();
-                }
-                deletions.push_back(text);
+            const machine::JsonValue& args = event.value["args"];
+            if (event.call() == "RegOpenKeyExA" && args.has("hkResult")) {
+                const bool bView = (args["samDesired"].asInt() & KEY_WOW64_32KEY) != 0;
+                opened[args["hkResult"].asString()] = {args["hKey"].asString() + "|" + args["lpSubKey"].asString(), bView};
+                continue;
+            }
+            const bool bKey = event.call() == "SHDeleteKeyA";
+            if (!bKey && event.call() != "RegDeleteValueA") {
+                continue;
+            }
+            const std::string hKey = args[bKey ? "hkey" : "hKey"].asString();
+            const auto found = opened.find(hKey);
+            std::string text = event.call() + " " + (found == opened.end() ? hKey + "|" : found->second.path);
+            if (bKey) {
+                text += (found == opened.end() ? "" : "\\") + args["pszSubKey"].asString();
+            } else {
+                text += "|" + args["lpValueName"].asString();
+            }
+            deletions.push_back(text);
+            if (outsideView && found != opened.end() && !found->second.bInstallerView) {
+                outsideView->push_back(text);
             }
         }
         return deletions;
@@ -125,7 +163,9 @@ TEST_P(RegistryEntry, DeletesWhatItNamesAndShowsItsRow)
     expected.insert(expected.end(), {c.row, "Uninstallation Complete"});
     EXPECT_EQ(outcome.rows, expected);
     EXPECT_EQ(PauseCount(), 1);
-    EXPECT_EQ(Deletions(), c.deletions);
+    Rows outsideView;
+    EXPECT_EQ(Deletions(&outsideView), c.deletions);
+    EXPECT_EQ(outsideView, Rows{});
     for (const Fact& fact : kFacts) {
         const bool bThere = fact.value ? ValueExists(fact.hRoot, fact.subkey, fact.value) : KeyExists(fact.hRoot, fact.subkey);
         EXPECT_EQ(bThere, c.gone.count(fact.name) == 0) << fact.name;

@@ -11,7 +11,9 @@
 # the build folder under generated/.
 include_guard(GLOBAL)
 
-if(NOT TARGET vantrel-resgen)
+# A cross build runs the generator that the host's build made (VANTREL_HOST_TOOLS, see
+# cmake/WindowsResources.cmake).
+if(NOT CMAKE_CROSSCOMPILING AND NOT TARGET vantrel-resgen)
   add_executable(vantrel-resgen
     ${CMAKE_CURRENT_LIST_DIR}/ResGen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
@@ -40,12 +42,16 @@ function(vantrel_embed_image target kind symbol)
     set(sizes --sizes ${ARG_SIZES})
   endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(generator vantrel-resgen)
+  if(CMAKE_CROSSCOMPILING)
+    set(generator ${VANTREL_HOST_TOOLS}/vantrel-resgen)
+  endif()
   add_custom_command(
     OUTPUT ${dir}/${symbol}.cpp ${dir}/${symbol}.${extension}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND vantrel-resgen ${subcommand} --colour ${ARG_COLOUR} --glyph ${ARG_GLYPH} ${sizes}
+    COMMAND ${generator} ${subcommand} --colour ${ARG_COLOUR} --glyph ${ARG_GLYPH} ${sizes}
             --out ${dir}/${symbol}.${extension} --cpp ${dir}/${symbol}.cpp --symbol ${symbol}
-    DEPENDS vantrel-resgen
+    DEPENDS ${generator}
     COMMENT "Drawing ${symbol}.${extension}"
     VERBATIM)
   target_sources(${target} PRIVATE ${dir}/${symbol}.cpp)

@@ -64,14 +64,15 @@ afx::DialogTemplate AboutBox()
         }};
 }
 
+// "*" for the processor: the same manifest serves a build of either word size.
 const char kApplicationManifest[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
-  <assemblyIdentity type="win32" name="Vantrel.Vantrel" version="4.6.0.1" processorArchitecture="x86"/>
+  <assemblyIdentity type="win32" name="Vantrel.Vantrel" version="4.6.0.1" processorArchitecture="*"/>
   <description>Vantrel</description>
   <dependency>
     <dependentAssembly>
       <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"
-                        processorArchitecture="x86" publicKeyToken="6595b64144ccf1df" language="*"/>
+                        processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>
     </dependentAssembly>
   </dependency>
   <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">

@@ -1,6 +1,6 @@
 // On the machine a folder's protection is its host permission bits: private is 0700, owned by
 // the user who runs the programs.
-#include "PrivateFolder.h"
+#include "afx/PrivateFolder.h"
 
 #include "machine/Machine.h"
 

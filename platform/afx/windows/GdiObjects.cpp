@@ -1,0 +1,140 @@
+// The GDI classes over the system's handles: each object owns one handle and deletes it.
+#include "afx/Bitmap.h"
+#include "afx/Brush.h"
+#include "afx/Font.h"
+#include "afx/GdiObject.h"
+#include "afx/GdiWrappers.h"
+#include "afx/Pen.h"
+#include "afx/WinApp.h"
+#include "afx/core/Exceptions.h"
+
+#include <cstring>
+
+CGdiObject::~CGdiObject()
+{
+    DeleteObject();
+}
+
+BOOL CGdiObject::Attach(HGDIOBJ hObject)
+{
+    if (hObject == nullptr || m_hObject != nullptr) {
+        return FALSE;
+    }
+    m_hObject = hObject;
+    afx::GdiWrappers::SetPermanent(hObject, this);
+    return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach()
+{
+    HGDIOBJ handle = m_hObject;
+    if (handle != nullptr) {
+        afx::GdiWrappers::ClearPermanent(handle, this);
+    }
+    m_hObject = nullptr;
+    return handle;
+}
+
+BOOL CGdiObject::DeleteObject()
+{
+    if (m_hObject == nullptr) {
+        return FALSE;
+    }
+    HGDIOBJ handle = Detach();
+    afx::GdiWrappers::Forget(handle);
+    return ::DeleteObject(handle);
+}
+
+BOOL CGdiObject::CreateStockObject(int nIndex)
+{
+    return Attach(::GetStockObject(nIndex));
+}
+
+CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
+{
+    if (!CreatePen(nPenStyle, nWidth, crColor)) {
+        AfxThrowResourceException();
+    }
+}
+
+BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
+{
+    return Attach(::CreatePen(nPenStyle, nWidth, crColor));
+}
+
+CPen* CPen::FromHandle(HPEN hPen)
+{
+    return afx::GdiWrappers::For<CPen>(hPen);
+}
+
+CBrush::CBrush(COLORREF crColor)
+{
+    if (!CreateSolidBrush(crColor)) {
+        AfxThrowResourceException();
+    }
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF crColor)
+{
+    return Attach(::CreateSolidBrush(crColor));
+}
+
+BOOL CBrush::CreateSysColorBrush(int nIndex)
+{
+    return Attach(::GetSysColorBrush(nIndex));
+}
+
+CBrush* CBrush::FromHandle(HBRUSH hBrush)
+{
+    return afx::GdiWrappers::For<CBrush>(hBrush);
+}
+
+BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                       BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                       BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename)
+{
+    return Attach(::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline, cStrikeOut,
+                                nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily, lpszFacename));
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
+{
+    return lpLogFont != nullptr && Attach(::CreateFontIndirectA(lpLogFont));
+}
+
+BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName)
+{
+    // At 96 dots per inch, as on the other target, so that a page lays out the same.
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(nPointSize, 96, 720);
+    lf.lfWeight = FW_NORMAL;
+    if (lpszFaceName != nullptr) {
+        std::strncpy(lf.lfFaceName, lpszFaceName, sizeof lf.lfFaceName - 1);
+    }
+    return CreateFontIndirect(&lf);
+}
+
+int CFont::GetLogFont(LOGFONTA* pLogFont) const
+{
+    return pLogFont != nullptr ? ::GetObjectA(m_hObject, sizeof(LOGFONTA), pLogFont) : 0;
+}
+
+CFont* CFont::FromHandle(HFONT hFont)
+{
+    return afx::GdiWrappers::For<CFont>(hFont);
+}
+
+BOOL CBitmap::LoadBitmap(UINT nIDResource)
+{
+    return Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource)));
+}
+
+int CBitmap::GetBitmap(BITMAP* pBitMap) const
+{
+    return pBitMap != nullptr ? ::GetObjectA(m_hObject, sizeof(BITMAP), pBitMap) : 0;
+}
+
+CBitmap* CBitmap::FromHandle(HBITMAP hBitmap)
+{
+    return afx::GdiWrappers::For<CBitmap>(hBitmap);
+}
