@@ -2,6 +2,8 @@
 // stdout, and the environment of this process plus the variables given.
 #include "support/ChildProcess.h"
 
+#include "CommandLine.h"
+
 #include "win32/Windows.h"
 
 #include <cstdio>
@@ -17,55 +19,6 @@ struct ChildProcess::State {
     int status = 0;
 };
 
-namespace {
-
-// One argument as the run-time's command-line parser reads it back.
-std::string quoted(const std::string& arg)
-{
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
-        return arg;
-    }
-    std::string out = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-        } else if (c == '"') {
-            out.append(backslashes + 1, '\\');
-            backslashes = 0;
-        } else {
-            backslashes = 0;
-        }
-        out += c;
-    }
-    out.append(backslashes, '\\');
-    return out + "\"";
-}
-
-// This process's environment block with `env` set: "NAME=value\0...\0\0".
-std::string environmentWith(const std::vector<std::pair<std::string, std::string>>& env)
-{
-    std::string block;
-    LPCH strings = GetEnvironmentStringsA();
-    for (const char* entry = strings; *entry; entry += std::strlen(entry) + 1) {
-        std::string_view text = entry;
-        bool replaced = false;
-        for (const auto& [name, value] : env) {
-            replaced = replaced || _strnicmp(text.data(), (name + "=").c_str(), name.size() + 1) == 0;
-        }
-        if (!replaced) {
-            block.append(text).push_back('\0');
-        }
-    }
-    FreeEnvironmentStringsA(strings);
-    for (const auto& [name, value] : env) {
-        block.append(name + "=" + value).push_back('\0');
-    }
-    block.push_back('\0');
-    return block;
-}
-
-} // namespace
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::vector<std::pair<std::string, std::string>>& env)
@@ -81,11 +34,11 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     SetHandleInformation(m_state->in, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(m_state->out, HANDLE_FLAG_INHERIT, 0);
 
-    std::string commandLine = quoted(program.string());
+    std::string commandLine = QuotedArgument(program.string());
     for (const std::string& arg : args) {
-        commandLine += " " + quoted(arg);
+        commandLine += " " + QuotedArgument(arg);
     }
-    std::string environment = environmentWith(env);
+    std::string environment = EnvironmentBlockWith(env);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
