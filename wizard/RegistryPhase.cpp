@@ -2,7 +2,6 @@
 #include "RemovalWorker.h"
 
 #include "ManifestRules.h"
-#include "RegistryView.h"
 
 #include "win32/Windows.h"
 
@@ -46,7 +45,7 @@ void CRemovalWorker::RemoveRegistryEntries()
     InsertRow(m_nRowBase + 1, "Deleting Registry Enteries");
     const auto onEntry = [&](const CString& strLine) { ProcessRegistryEntry(strLine); };
     const auto onPassedOver = [&](const CString&) { NoteLeftAlone(); };
-    NoteManifestRead(ScanRegistrySection(m_dlg.ManifestPath(), onEntry, onPassedOver));
+    NoteManifestRead(ScanRegistrySection(m_strManifestPath, onEntry, onPassedOver));
 }
 
 void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)
@@ -65,9 +64,9 @@ void CRemovalWorker::ProcessRegistryEntry(const CString& strLine)
     } else if (hRoot == nullptr) {
         bLeftBehind = FindManifestChar(strLine, '|') >= 0;
     } else if (!fields.valueName.IsEmpty()) {
-        bLeftBehind = !IsRegistryEntryGone(DeleteInstallerValue(hRoot, fields.subkey, fields.valueName));
+        bLeftBehind = !IsRegistryEntryGone(m_actions.RemoveRegistryValue(hRoot, fields.subkey, fields.valueName));
     } else if (!fields.subkey.IsEmpty()) {
-        bLeftBehind = !IsRegistryEntryGone(DeleteInstallerKey(hRoot, fields.subkey));
+        bLeftBehind = !IsRegistryEntryGone(m_actions.RemoveRegistryKey(hRoot, fields.subkey));
     }
     if (bLeftBehind) {
         NoteLeftAlone();

@@ -4,81 +4,12 @@
 
 #include "win32/Windows.h"
 
-UINT RemovalThreadProc(LPVOID /*pParam*/)
+const char* const kFirstProgressRow = "Deleting Files:";
+
+CompletionTexts SuccessTexts(const CString& strProductName)
 {
-    CRemovalWorker worker(*g_pWizardDlg);
-    worker.Run();
-    // The worker's last access to the page: from this message on, the page may end.
-    g_pWizardDlg->PostMessage(CVantrelDlg::WM_REMOVAL_FINISHED);
-    return 1;
-}
-
-namespace {
-
-// Looks inside before anything is changed, so a folder that still holds something keeps its
-// attributes. A folder that cannot be searched counts as not empty.
-BOOL IsEmptyFolder(const CString& strFolder)
-{
-    CString strPattern = strFolder;
-    if (!EndsWithBackslash(strPattern)) {
-        strPattern += '\\';
-    }
-    strPattern += "*.*";
-    if (strPattern.GetLength() >= MAX_PATH) {
-        return FALSE;
-    }
-    WIN32_FIND_DATAA findData;
-    HANDLE hFind = FindFirstFileA(strPattern, &findData);
-    if (hFind == INVALID_HANDLE_VALUE) {
-        return FALSE;
-    }
-    BOOL bEmpty = TRUE;
-    do {
-        const CString strName = findData.cFileName;
-        if (strName != "." && strName != "..") {
-            bEmpty = FALSE;
-            break;
-        }
-    } while (FindNextFileA(hFind, &findData));
-    FindClose(hFind);
-    return bEmpty;
-}
-
-// A folder of a chain: changed only when it is empty, and put back as it was if it could
-// not be removed after all.
-void RemoveIfEmptyFolder(const CString& strPath)
-{
-    const DWORD dwAttributes = GetFileAttributesA(strPath);
-    if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !IsEmptyFolder(strPath)) {
-        return;
-    }
-    SetFileAttributesA(strPath, FILE_ATTRIBUTE_NORMAL);
-    if (!RemoveDirectoryA(strPath)) {
-        SetFileAttributesA(strPath, dwAttributes);
-    }
-}
-
-}  // namespace
-
-BOOL ListedItemExists(LPCSTR pszPath, DWORD& dwAttributes)
-{
-    dwAttributes = INVALID_FILE_ATTRIBUTES;
-    if (_access(pszPath, 0) != 0) {
-        return FALSE;
-    }
-    dwAttributes = GetFileAttributesA(pszPath);
-    return dwAttributes != INVALID_FILE_ATTRIBUTES;
-}
-
-void InsertProgressRow(CWnd& list, int nIndex, LPCSTR pszText)
-{
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = nIndex;
-    item.iSubItem = 0;
-    item.pszText = const_cast<LPSTR>(pszText);
-    list.SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    return {"Uninstallation Complete", "Uninstall was completed successfully. ",
+            strProductName + " was successfully removed. Click Finish to close this wizard. "};
 }
 
 BOOL EndsWithBackslash(const CString& strPath)
@@ -86,14 +17,16 @@ BOOL EndsWithBackslash(const CString& strPath)
     return !strPath.IsEmpty() && ReverseFindManifestChar(strPath, '\\') == strPath.GetLength() - 1;
 }
 
-CRemovalWorker::CRemovalWorker(CVantrelDlg& dlg)
-    : m_dlg(dlg), m_pProgressList(dlg.GetDlgItem(IDC_PROGRESS_LIST))
+CRemovalWorker::CRemovalWorker(IRemovalActions& actions, IRemovalProgress& progress, LPCSTR pszManifestPath,
+                               const CString& strRunProductName)
+    : m_actions(actions), m_progress(progress), m_strManifestPath(pszManifestPath),
+      m_strRunProductName(strRunProductName)
 {
 }
 
 void CRemovalWorker::Run()
 {
-    DisableControl(IDC_CANCEL);
+    m_progress.BeginRun();
     RemoveFiles();
     RemoveInstallFolderChain();
     RemoveShortcuts();
@@ -101,35 +34,29 @@ void CRemovalWorker::Run()
     CompleteRun();
 }
 
-void CRemovalWorker::ShowControl(int nID, int nCmdShow)
+BOOL CRemovalWorker::ListedItemExists(LPCSTR pszPath, DWORD& dwAttributes)
 {
-    if (CWnd* pControl = m_dlg.GetDlgItem(nID)) {
-        pControl->ShowWindow(nCmdShow);
+    dwAttributes = INVALID_FILE_ATTRIBUTES;
+    if (!m_actions.Exists(pszPath)) {
+        return FALSE;
     }
+    dwAttributes = m_actions.GetAttributes(pszPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES;
 }
 
-void CRemovalWorker::DisableControl(int nID)
+void CRemovalWorker::RemoveIfEmptyFolder(const CString& strPath)
 {
-    if (CWnd* pControl = m_dlg.GetDlgItem(nID)) {
-        pControl->EnableWindow(FALSE);
+    // Looks inside before anything is changed, so a folder that still holds something keeps
+    // its attributes.
+    const DWORD dwAttributes = m_actions.GetAttributes(strPath);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !m_actions.IsEmptyFolder(strPath)) {
+        return;
     }
-}
-
-int CRemovalWorker::GetRowCount()
-{
-    return m_pProgressList != nullptr ? static_cast<int>(m_pProgressList->SendMessage(LVM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-void CRemovalWorker::InsertRow(int nIndex, LPCSTR pszText)
-{
-    if (m_pProgressList != nullptr) {
-        InsertProgressRow(*m_pProgressList, nIndex, pszText);
+    m_actions.SetAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
+    if (!m_actions.RemoveFolder(strPath)) {
+        m_actions.SetAttributes(strPath, dwAttributes);
     }
-}
-
-void CRemovalWorker::Pause()
-{
-    Sleep(100);
 }
 
 void CRemovalWorker::NoteRemoval(const CString& strPath, DWORD dwAttributes, BOOL bRemoved)
@@ -138,7 +65,7 @@ void CRemovalWorker::NoteRemoval(const CString& strPath, DWORD dwAttributes, BOO
     // what was listed: only an item still there counts against the run.
     DWORD dwNow;
     if (!bRemoved && ListedItemExists(strPath, dwNow)) {
-        SetFileAttributesA(strPath, dwAttributes);
+        m_actions.SetAttributes(strPath, dwAttributes);
         ++m_nFailures;
     }
 }
@@ -168,14 +95,14 @@ void CRemovalWorker::RemoveFiles()
         if (!ListedItemExists(strLine, dwAttributes)) {
             return;
         }
-        SetFileAttributesA(strLine, FILE_ATTRIBUTE_NORMAL);
+        m_actions.SetAttributes(strLine, FILE_ATTRIBUTE_NORMAL);
         BOOL bRemoved;
         CString strRow;
         if (EndsWithBackslash(strLine)) {
-            bRemoved = RemoveDirectoryA(strLine);
+            bRemoved = m_actions.RemoveFolder(strLine);
             strRow = "Deleting Folder: " + strLine;
         } else {
-            bRemoved = DeleteFileA(strLine);
+            bRemoved = m_actions.RemoveFile(strLine);
             strRow = "Deleting file: " + strLine;
         }
         NoteRemoval(strLine, dwAttributes, bRemoved);
@@ -183,7 +110,7 @@ void CRemovalWorker::RemoveFiles()
         Pause();
         ++nEntry;
     };
-    NoteManifestRead(ScanFileSection(m_dlg.ManifestPath(), onEntry, [&] { nEntry = 1; }));
+    NoteManifestRead(ScanFileSection(m_strManifestPath, onEntry, [&] { nEntry = 1; }));
 }
 
 void CRemovalWorker::RemoveInstallFolderChain()
@@ -191,7 +118,7 @@ void CRemovalWorker::RemoveInstallFolderChain()
     const int nRowCount = GetRowCount();
     InsertRow(nRowCount, "Removing Directory");
     CString strHeader[2];
-    if (!ReadManifestHeader(m_dlg.ManifestPath(), 2, strHeader)) {
+    if (!ReadManifestHeader(m_strManifestPath, 2, strHeader)) {
         NoteManifestRead(FALSE);
         return;
     }
@@ -208,7 +135,7 @@ void CRemovalWorker::ClimbFolderChain(CString strPath, int nRow)
     for (int nCut = ReverseFindManifestChar(strPath, '\\'); nCut >= 0;
          nCut = ReverseFindManifestChar(strPath, '\\')) {
         strPath = strPath.Left(nCut);
-        if (_access(strPath, 0) != 0) {
+        if (!m_actions.Exists(strPath)) {
             continue;
         }
         RemoveIfEmptyFolder(strPath);
@@ -230,17 +157,9 @@ void CRemovalWorker::CompleteRun()
             strWhy += m_nFailures > 0 ? ", and the list of items could not be read"
                                       : "the list of items could not be read";
         }
-        m_dlg.SetDlgItemText(IDC_DONE_MESSAGE, m_dlg.RunProductName() + " was not completely removed: " + strWhy +
-                                                   ". Click Finish to close this wizard. ");
-        m_dlg.SetDlgItemText(IDC_DONE_SUBHEADING, "Some items could not be removed. ");
+        m_progress.SetIncompleteTexts(m_strRunProductName + " was not completely removed: " + strWhy +
+                                          ". Click Finish to close this wizard. ",
+                                      "Some items could not be removed. ");
     }
-    ShowControl(IDC_PROGRESS_LIST, SW_HIDE);
-    ShowControl(IDC_DONE_MESSAGE, SW_SHOWNORMAL);
-    ShowControl(IDC_UNINSTALL, SW_HIDE);
-    DisableControl(IDC_CANCEL);
-    ShowControl(IDC_HEADING, SW_HIDE);
-    ShowControl(IDC_SUBHEADING, SW_HIDE);
-    ShowControl(IDC_DONE_HEADING, SW_SHOWNORMAL);
-    ShowControl(IDC_DONE_SUBHEADING, SW_SHOWNORMAL);
-    m_dlg.InvalidateRect(nullptr, TRUE);
+    m_progress.ShowCompletion();
 }

@@ -1,24 +1,21 @@
-// The removal run on its worker thread. The phases run in a fixed order (files, install
-// folder, shortcuts and program group, registry, completion) and each reads the manifest
-// afresh through the manifest rules. The page is reached only through window operations on
-// its controls and its two accessors: every window operation is carried to the
-// user-interface thread and waits there, so rows exist when InsertRow returns and the
-// user-interface thread never waits for the worker.
+// The removal run. The phases run in a fixed order (files, install folder, shortcuts and
+// program group, registry, completion) and each reads the manifest afresh through the
+// manifest rules. Every change to the machine is an action and every report goes to the
+// progress sink, so the same run previews an uninstall when its actions only decide.
 //
 // The progress list reports attempts: every action gets its row. Alongside, the worker counts
 // what it could not remove, so that the completion texts do not claim a success that did not
 // happen.
 #pragma once
 
-#include "VantrelDlg.h"
-
-// The worker's controlling function (AfxBeginThread form): runs the removal on the page that
-// g_pWizardDlg points to, then posts WM_REMOVAL_FINISHED to it; always returns 1.
-UINT RemovalThreadProc(LPVOID pParam);
+#include "RemovalActions.h"
+#include "RemovalProgress.h"
 
 class CRemovalWorker {
 public:
-    explicit CRemovalWorker(CVantrelDlg& dlg);
+    // strRunProductName: the name the completion texts give the product.
+    CRemovalWorker(IRemovalActions& actions, IRemovalProgress& progress, LPCSTR pszManifestPath,
+                   const CString& strRunProductName);
 
     // The whole run, from disabling "Cancel" to the completion state.
     void Run();
@@ -37,12 +34,15 @@ public:
     int FailureCount() const { return m_nFailures; }
 
 private:
-    // Window operations on one of the page's controls; once the page is gone they do nothing.
-    void ShowControl(int nID, int nCmdShow);
-    void DisableControl(int nID);
-    int GetRowCount();
-    void InsertRow(int nIndex, LPCSTR pszText);
-    void Pause();
+    int GetRowCount() { return m_progress.GetRowCount(); }
+    void InsertRow(int nIndex, LPCSTR pszText) { m_progress.InsertRow(nIndex, pszText); }
+    void Pause() { m_progress.Pause(); }
+    // A listed file, folder or shortcut exists by both tests the run relies on (_access and
+    // GetFileAttributesA); dwAttributes receives its attributes.
+    BOOL ListedItemExists(LPCSTR pszPath, DWORD& dwAttributes);
+    // A folder of a chain: changed only when it is empty, and put back as it was if it could
+    // not be removed after all.
+    void RemoveIfEmptyFolder(const CString& strPath);
     // Bookkeeping after a listed item's removal: one that is still there after a failed
     // action gets its attributes back and counts as not removed.
     void NoteRemoval(const CString& strPath, DWORD dwAttributes, BOOL bRemoved);
@@ -58,22 +58,14 @@ private:
     // the empty ones; every level that exists gets a row at nRow.
     void ClimbFolderChain(CString strPath, int nRow);
 
-    CVantrelDlg& m_dlg;
-    // Looked up once: every row goes to it, and each lookup is a trip to the user-interface
-    // thread. Null when the page was gone before the run began.
-    CWnd* m_pProgressList;
+    IRemovalActions& m_actions;
+    IRemovalProgress& m_progress;
+    const CString m_strManifestPath;
+    const CString m_strRunProductName;
     int m_nRowBase = 0;
     int m_nFailures = 0;
     BOOL m_bListUnread = FALSE;
 };
-
-// Inserts a text row into the progress list with LVM_INSERTITEMA (at or past the end it is
-// appended, otherwise later rows move down).
-void InsertProgressRow(CWnd& list, int nIndex, LPCSTR pszText);
-
-// A listed file, folder or shortcut exists by both tests the run relies on (_access and
-// GetFileAttributesA); dwAttributes receives its attributes.
-BOOL ListedItemExists(LPCSTR pszPath, DWORD& dwAttributes);
 
 // TRUE when the last character of the path (not a trail byte) is a backslash.
 BOOL EndsWithBackslash(const CString& strPath);

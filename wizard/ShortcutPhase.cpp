@@ -61,7 +61,7 @@ void AppendShellFolderValue(HKEY hKey, LPSTR pszPath, LPCSTR pszValueName)
 
 BOOL CRemovalWorker::ReadProgramGroupName(CString& strName)
 {
-    return ReadProgramGroupLine(m_dlg.ManifestPath(), strName);
+    return ReadProgramGroupLine(m_strManifestPath, strName);
 }
 
 void CRemovalWorker::RemoveShortcuts()
@@ -82,7 +82,7 @@ void CRemovalWorker::RemoveShortcuts()
         ProcessShortcutEntry(strLine, strGroupName, strGroupFolder);
     };
     const auto onPassedOver = [&](const CString&) { NoteLeftAlone(); };
-    NoteManifestRead(ScanShortcutSection(m_dlg.ManifestPath(), onEntry, onPassedOver));
+    NoteManifestRead(ScanShortcutSection(m_strManifestPath, onEntry, onPassedOver));
     RemoveProgramGroupFolders(strGroupFolder);
 }
 
@@ -147,8 +147,8 @@ void CRemovalWorker::ProcessShortcutEntry(const CString& strLine, const CString&
     if (!ListedItemExists(strPath, dwAttributes)) {
         return;
     }
-    SetFileAttributesA(strPath, FILE_ATTRIBUTE_NORMAL);
-    NoteRemoval(strPath, dwAttributes, _unlink(strPath) == 0);
+    m_actions.SetAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
+    NoteRemoval(strPath, dwAttributes, m_actions.RemoveShortcut(strPath));
     InsertRow(m_nRowBase, strRow);
     Pause();
 }

@@ -5,6 +5,7 @@
 #include "ManifestRules.h"
 #include "PageColours.h"
 #include "Placeholders.h"
+#include "PageProgress.h"
 #include "RemovalWorker.h"
 
 #include <cstring>
@@ -216,19 +217,19 @@ void CVantrelDlg::OnBnClickedUninstall()
         strProductName = m_szProductName;
     }
     m_strRunProductName = strProductName;
-    m_staticDoneMessage.SetWindowText(strProductName +
-                                      " was successfully removed. Click Finish to close this wizard. ");
+    const CompletionTexts texts = SuccessTexts(strProductName);
+    m_staticDoneMessage.SetWindowText(texts.message);
 
     m_btnUninstall.EnableWindow(FALSE);
-    m_staticDoneHeading.SetWindowText("Uninstallation Complete");
-    m_staticDoneSubHeading.SetWindowText("Uninstall was completed successfully. ");
+    m_staticDoneHeading.SetWindowText(texts.heading);
+    m_staticDoneSubHeading.SetWindowText(texts.subheading);
 
     m_editInstallFolder.ShowWindow(SW_HIDE);
     m_staticFolderLabel.ShowWindow(SW_HIDE);
     m_staticIntro.ShowWindow(SW_HIDE);
     m_listProgress.ShowWindow(SW_SHOWNORMAL);
 
-    InsertProgressRow(m_listProgress, 0, "Deleting Files:");
+    InsertProgressRow(m_listProgress, 0, kFirstProgressRow);
 
     // Set before the worker exists, so that the close box, Escape and Enter cannot end the
     // page under it; the worker's run-finished message clears it after its last change to the

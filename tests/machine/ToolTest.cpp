@@ -235,7 +235,7 @@ TEST(Tool, EveryCommandAnswersHelp)
     const std::vector<std::string> commands[] = {
         {},          {"create"},         {"path"},        {"ls"},          {"attrib"},          {"trace"},
         {"reg"},     {"reg", "query"},   {"reg", "set"},  {"reg", "delete"}, {"reg", "import"}, {"reg", "export"},
-        {"install"}, {"snapshot"}, {"diff"},
+        {"install"}, {"snapshot"}, {"diff"}, {"plan"},
     };
     for (const std::vector<std::string>& command : commands) {
         std::string path = "vantrel-machine";

@@ -49,6 +49,7 @@ void DefineTool(CLI::App& tool, CommandTable& table)
     AddRegCommands(tool, table);
     AddInstallCommand(tool, table);
     AddDiffCommands(tool, table);
+    AddPlanCommand(tool, table);
     AddDocsCommand(tool, table);
 }
 

@@ -5,11 +5,11 @@ _vantrel_machine()
     local cur="${COMP_WORDS[COMP_CWORD]}" path="" word words=""
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         case "$path/$word" in
-        /create|/path|/ls|/attrib|/trace|/reg|/reg/query|/reg/set|/reg/delete|/reg/import|/reg/export|/install|/snapshot|/diff) path="$path/$word" ;;
+        /create|/path|/ls|/attrib|/trace|/reg|/reg/query|/reg/set|/reg/delete|/reg/import|/reg/export|/install|/snapshot|/diff|/plan) path="$path/$word" ;;
         esac
     done
     case "$path" in
-    "") words="create path ls attrib trace reg install snapshot diff --help -h --version --machine" ;;
+    "") words="create path ls attrib trace reg install snapshot diff plan --help -h --version --machine" ;;
     "/create") words="--help -h --user --computer --codepage --language" ;;
     "/path") words="--help -h --windows -w" ;;
     "/ls") words="--help -h" ;;
@@ -24,6 +24,7 @@ _vantrel_machine()
     "/install") words="--help -h --kit" ;;
     "/snapshot") words="--help -h" ;;
     "/diff") words="--help -h" ;;
+    "/plan") words="--help -h --json" ;;
     esac
     COMPREPLY=($(compgen -W "$words" -- "$cur"))
     if [ ${#COMPREPLY[@]} -eq 0 ]; then
