@@ -124,7 +124,7 @@ void AddPlanCommand(CLI::App& tool, CommandTable& table)
     auto args = std::make_shared<Args>();
     CLI::App* plan = tool.add_subcommand(
         "plan", "Preview the uninstall a manifest asks for on this machine, changing nothing.");
-    plan->add_option("MANIFEST", args->manifest, "the uninstall manifest on the machine (a Windows path)")->required();
+    plan->add_option("MANIFEST", args->manifest, "the uninstall manifest as the wizard reads it: a Windows path (a host file is Z: and its path)")->required();
     plan->add_flag("--json", args->json, "one JSON object a line instead of text");
     plan->footer("Prints the wizard's progress rows in the order the page shows them (row:), then every action in\n"
                  "the order the run takes it with what it would do here (action: ... deleted, not found, kept,\n"
