@@ -1,6 +1,6 @@
 // The framework's entry point: the program's own code starts in its application object's
 // InitInstance, as on the platform.
-#include "afx/qt/HostApplication.h"
+#include "afx/Backend.h"
 #include "afx/MessageBoxes.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"
@@ -37,15 +37,13 @@ int main(int argc, char** argv)
         }
     }
 
-    const std::optional<std::string> platform = afx::HostApplication::ChoosePlatform(automated);
-    if (!platform) {
-        std::cerr << program
-                  << ": no display to show the program on. Set DISPLAY (or WAYLAND_DISPLAY), run it "
-                     "with QT_QPA_PLATFORM=offscreen, or give an automation script in VANTREL_AUTOMATION."
-                  << std::endl;
+    const std::optional<std::string> display = afx::backend::ChooseDisplay(automated);
+    if (!display) {
+        std::cerr << program << ": no display to show the program on. " << afx::backend::NoDisplayAdvice()
+                  << ", or give an automation script in VANTREL_AUTOMATION." << std::endl;
         return kCannotStart;
     }
-    std::unique_ptr<QApplication> app = afx::HostApplication::Create(argc, argv, *platform);
+    std::unique_ptr<afx::backend::Application> app = afx::backend::NewApplication(argc, argv, *display);
     if (!app) {
         std::cerr << program << ": the user interface could not be started" << std::endl;
         return kCannotStart;
@@ -70,16 +68,13 @@ int main(int argc, char** argv)
         }
         if (theApp->InitInstance()) {
             // A program that keeps running after start-up ends when its last window closes.
-            QApplication::setQuitOnLastWindowClosed(true);
-            if (!QApplication::topLevelWidgets().isEmpty()) {
-                QApplication::exec();
-            }
+            app->RunUntilLastWindowCloses();
         }
     };
     if (script) {
         // Nobody can answer on a headless run: when the script is done and a dialog is still
         // open, the run ends instead of waiting for ever.
-        const bool headless = !afx::MessageBoxes::PersonCanAnswer() && *platform == "offscreen";
+        const bool headless = !afx::MessageBoxes::PersonCanAnswer() && app->Offscreen();
         afx::DriveSession::Run(
             runProgram,
             [&](afx::testing::Driver& driver) {

@@ -1,8 +1,9 @@
-// The window system beneath the framework's window layer: the event loop, the queue that
-// carries calls to the user-interface thread, the painting surface, message boxes a person
-// answers, the screen and icons. Together with NativeWindow's operations (WindowBridge.h) it
-// is all the window layer asks of a window system. Each window system implements it in a
-// folder of its own (Qt's is afx/qt/); the build links exactly one.
+// The window system beneath the framework's window layer: the application and its event
+// loop, the queue that carries calls to the user-interface thread, the painting surface, the
+// content of fonts, bitmaps and icons, dialog windows, message boxes a person answers, the
+// screen. Together with NativeWindow's operations (NativeWindow.h) it is all the window layer
+// asks of a window system. Each window system implements it in a folder of its own (Qt's is
+// the qt folder beside this file); the build links exactly one.
 #pragma once
 
 #include "win32/Types.h"
@@ -10,14 +11,44 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+struct LOGFONTA;
+
 namespace afx {
+struct DialogTemplate;
 struct GdiData;
-}
+class NativeWindow;
+}  // namespace afx
 
 namespace afx::backend {
+
+struct HostFont;  // defined by the backend (see GdiTable.h)
+
+// ---- The application (the program's entry point)
+
+// The display a program shows its windows on, by the window system's name for it; none when
+// there is no display and `headlessAllowed` is false (nobody could see or drive the program).
+std::optional<std::string> ChooseDisplay(bool headlessAllowed);
+// How a person gives a program a display, told when it found none: an instruction that a
+// sentence can go on from ("Set DISPLAY ...").
+std::string NoDisplayAdvice();
+
+// The window system's application, made on the thread that becomes the user-interface
+// thread. There is one in a process; destroying it ends the window system's part.
+class Application {
+public:
+    virtual ~Application() = default;
+    // True when windows are drawn off any screen, where nobody can see or answer them.
+    virtual bool Offscreen() const = 0;
+    // Handles events until the last top-level window closes; returns at once when the
+    // program has no window.
+    virtual void RunUntilLastWindowCloses() = 0;
+};
+// Null when the window system cannot start on that display.
+std::unique_ptr<Application> NewApplication(int& argc, char** argv, const std::string& display);
 
 // ---- Event loop (user-interface thread)
 
@@ -83,6 +114,25 @@ public:
 // `area` by DT_* bits (the box it takes: left and top as `area`).
 SIZE TextExtent(HFONT font, const std::string& utf8);
 RECT TextBounds(HFONT font, const RECT& area, UINT format, const std::string& utf8);
+
+// ---- The content of GDI objects
+
+// The host font for a logical font: the platform's dialog faces map to the host's sans face.
+std::shared_ptr<const HostFont> NewHostFont(const LOGFONTA& logFont);
+// A bitmap of the GDI table from the bytes of a .bmp file; null when they hold no bitmap.
+std::unique_ptr<GdiData> BitmapFromFile(const unsigned char* data, std::size_t size);
+
+// ---- Dialog windows (user-interface thread)
+
+// The window of a dialog built from a template, hidden and without its controls yet, placed
+// as the template says relative to `owner` (null for none).
+NativeWindow* NewDialogWindow(const DialogTemplate& tmpl, NativeWindow* owner);
+// Creates the template's controls in the dialog's window in template order, with its font.
+void CreateDialogControls(NativeWindow& dialog, const DialogTemplate& tmpl);
+// The dialog manager's focus: to the first tab stop (visible and enabled) in template order;
+// to the next or previous one, wrapping around. Nothing for a window that is no dialog.
+void FocusFirstTabStop(NativeWindow& dialog);
+void MoveDialogFocus(NativeWindow& dialog, bool forward);
 
 // ---- Screen, icons, sound
 

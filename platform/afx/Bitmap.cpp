@@ -1,8 +1,8 @@
 #include "afx/Bitmap.h"
 
+#include "afx/Backend.h"
 #include "afx/GdiTable.h"
 #include "afx/GdiWrappers.h"
-#include "afx/qt/ImageCodec.h"
 #include "afx/core/Resources.h"
 #include "afx/WinUser.h"
 #include "win32/Errors.h"
@@ -19,9 +19,9 @@ int CBitmap::GetBitmap(BITMAP* pBitMap) const
         return 0;
     }
     *pBitMap = BITMAP{};
-    pBitMap->bmWidth = data->image.width();
-    pBitMap->bmHeight = data->image.height();
-    pBitMap->bmWidthBytes = static_cast<LONG>(data->image.bytesPerLine());
+    pBitMap->bmWidth = data->bitmapSize.cx;
+    pBitMap->bmHeight = data->bitmapSize.cy;
+    pBitMap->bmWidthBytes = data->bitmapSize.cx * 4;  // 32 bits a pixel: rows need no padding
     pBitMap->bmPlanes = 1;
     pBitMap->bmBitsPixel = 32;
     return static_cast<int>(sizeof(BITMAP));
@@ -45,13 +45,10 @@ HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    QImage image = afx::ImageCodec::DecodeBitmapFile(bytes->data(), bytes->size());
-    if (image.isNull()) {
+    std::unique_ptr<afx::GdiData> data = afx::backend::BitmapFromFile(bytes->data(), bytes->size());
+    if (data == nullptr) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    auto data = std::make_unique<afx::GdiData>();
-    data->kind = afx::GdiKind::Bitmap;
-    data->image = std::move(image);
     return static_cast<HBITMAP>(afx::GdiTable::Add(std::move(data)));
 }

@@ -1,4 +1,4 @@
-// CDC: a device context. Inside the framework it draws through a QPainter on a window (a
+// CDC: a device context. Inside the framework it draws on a window's paint surface (a
 // paint or control-colour call) and keeps the platform's drawing state: the selected pen,
 // brush and font, the text and background colours, the background mode and the current
 // position. Lines follow the platform's rule: LineTo draws up to its end point, excluding it.

@@ -1,15 +1,14 @@
 #include "afx/Dialog.h"
 
 #include "afx/Backend.h"
-#include "afx/qt/DialogWindow.h"
 #include "afx/ModalStack.h"
 #include "afx/WinApp.h"
+#include "afx/WindowBridge.h"
 #include "afx/core/Exceptions.h"
 #include "afx/core/Resources.h"
 
 #include <algorithm>
 
-using afx::DialogWindow;
 using afx::NativeWindow;
 using afx::WindowBridge;
 
@@ -36,10 +35,10 @@ INT_PTR CDialog::DoModal()
 
     m_bEnded = false;
     m_nResult = 0;
-    auto* window = new DialogWindow(*tmpl, owner);
+    NativeWindow* window = afx::backend::NewDialogWindow(*tmpl, owner);
     WindowBridge::Attach(this, window, true);
     const HWND hWnd = m_hWnd;
-    window->CreateControls(*tmpl);
+    afx::backend::CreateDialogControls(*window, *tmpl);
     afx::ModalStack::Push(hWnd);
 
     const bool focusDefault = WindowBridge::Send(hWnd, WM_INITDIALOG, 0, 0) != 0;
@@ -48,7 +47,7 @@ INT_PTR CDialog::DoModal()
         window->ShowAs(NativeWindow::ShowState::Normal);
         window->BringToFront();
         if (focusDefault) {
-            window->FocusFirstTabStop();
+            afx::backend::FocusFirstTabStop(*window);
         }
         const std::unique_ptr<afx::backend::ModalLoop> loop = afx::backend::NewModalLoop();
         m_pLoop = loop.get();
@@ -61,7 +60,7 @@ INT_PTR CDialog::DoModal()
     afx::ModalStack::Pop(hWnd);
     if (WindowBridge::Find(hWnd) != nullptr) {
         WindowBridge::Send(hWnd, WM_DESTROY, 0, 0);
-        for (NativeWindow* control : window->Controls()) {
+        for (NativeWindow* control : window->Children()) {
             WindowBridge::Send(control->Handle(), WM_DESTROY, 0, 0);
         }
         window->ShowAs(NativeWindow::ShowState::Hidden);
@@ -105,18 +104,10 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 
 void CDialog::NextDlgCtrl() const
 {
-    afx::OnWindow(this, [](NativeWindow& window) {
-        if (auto* dialog = dynamic_cast<DialogWindow*>(&window)) {
-            dialog->MoveFocus(true);
-        }
-    });
+    afx::OnWindow(this, [](NativeWindow& window) { afx::backend::MoveDialogFocus(window, true); });
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    afx::OnWindow(this, [](NativeWindow& window) {
-        if (auto* dialog = dynamic_cast<DialogWindow*>(&window)) {
-            dialog->MoveFocus(false);
-        }
-    });
+    afx::OnWindow(this, [](NativeWindow& window) { afx::backend::MoveDialogFocus(window, false); });
 }

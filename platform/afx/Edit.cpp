@@ -1,8 +1,7 @@
 #include "afx/Edit.h"
 
-#include "afx/qt/EditWindow.h"
-
 namespace {
+constexpr UINT kGetSel = 0x00B0;      // EM_GETSEL
 constexpr UINT kSetSel = 0x00B1;      // EM_SETSEL
 constexpr UINT kLimitText = 0x00C5;   // EM_LIMITTEXT
 }  // namespace
@@ -19,16 +18,11 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
 
 void CEdit::GetSel(int& nStartChar, int& nEndChar) const
 {
-    auto range = afx::OnWindow(this, [](afx::NativeWindow& window) {
-        auto* edit = dynamic_cast<afx::EditWindow*>(&window);
-        if (edit == nullptr || !edit->hasSelectedText()) {
-            const int pos = edit != nullptr ? edit->cursorPosition() : 0;
-            return std::pair<int, int>(pos, pos);
-        }
-        return std::pair<int, int>(edit->selectionStart(), edit->selectionEnd());
-    });
-    nStartChar = range.first;
-    nEndChar = range.second;
+    DWORD start = 0;
+    DWORD end = 0;
+    const_cast<CEdit*>(this)->SendMessage(kGetSel, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    nStartChar = static_cast<int>(start);
+    nEndChar = static_cast<int>(end);
 }
 
 void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo)

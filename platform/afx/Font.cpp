@@ -1,10 +1,25 @@
 #include "afx/Font.h"
 
+#include "afx/Backend.h"
 #include "afx/GdiTable.h"
 #include "afx/GdiWrappers.h"
 #include "afx/WinUser.h"
 
 #include <cstring>
+
+namespace {
+
+HFONT AddFont(const LOGFONTA& logFont)
+{
+    auto data = std::make_unique<afx::GdiData>();
+    data->kind = afx::GdiKind::Font;
+    data->logFont = logFont;
+    data->logFont.lfFaceName[sizeof data->logFont.lfFaceName - 1] = '\0';
+    data->hostFont = afx::backend::NewHostFont(data->logFont);
+    return static_cast<HFONT>(afx::GdiTable::Add(std::move(data)));
+}
+
+}  // namespace
 
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
                        BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
@@ -19,12 +34,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
     if (lpLogFont == nullptr) {
         return FALSE;
     }
-    auto data = std::make_unique<afx::GdiData>();
-    data->kind = afx::GdiKind::Font;
-    data->logFont = *lpLogFont;
-    data->logFont.lfFaceName[sizeof data->logFont.lfFaceName - 1] = '\0';
-    data->font = afx::HostFont(data->logFont);
-    return Attach(afx::GdiTable::Add(std::move(data)));
+    return Attach(AddFont(*lpLogFont));
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName)
@@ -74,9 +84,5 @@ HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, in
     if (pszFaceName != nullptr) {
         std::strncpy(lf.lfFaceName, pszFaceName, sizeof lf.lfFaceName - 1);
     }
-    auto data = std::make_unique<afx::GdiData>();
-    data->kind = afx::GdiKind::Font;
-    data->logFont = lf;
-    data->font = afx::HostFont(lf);
-    return static_cast<HFONT>(afx::GdiTable::Add(std::move(data)));
+    return AddFont(lf);
 }

@@ -1,5 +1,6 @@
 #include "afx/GdiTable.h"
 
+#include "afx/Backend.h"
 #include "afx/GdiWrappers.h"
 #include "afx/WinUser.h"
 
@@ -108,7 +109,7 @@ HGDIOBJ GdiTable::Stock(int index)
         font->stock = true;
         font->logFont.lfHeight = -11;
         font->logFont.lfWeight = FW_NORMAL;
-        font->font = HostFont(font->logFont);
+        font->hostFont = backend::NewHostFont(font->logFont);
         table[DEFAULT_GUI_FONT] = Add(std::move(font));
         return table;
     }();

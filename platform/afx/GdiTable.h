@@ -9,16 +9,19 @@
 #include "afx/Font.h"
 #include "win32/Types.h"
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
-
 #include <memory>
-#include <vector>
 
 class CFont;
 
 namespace afx {
+
+namespace backend {
+// The window system's own form of an object's content, opaque to the window layer: the host
+// font made for a logical font, and the decoded images of a bitmap (one) or of an icon (every
+// size its file holds). The backend defines them.
+struct HostFont;
+struct HostImages;
+}  // namespace backend
 
 enum class GdiKind { Pen, Brush, Font, Bitmap, Icon };
 
@@ -29,12 +32,9 @@ struct GdiData {
     int penWidth = 1;
     COLORREF color = 0;  // pen and brush colour
     LOGFONTA logFont{};
-    QFont font;
-    QImage image;                // bitmaps
-    std::vector<QImage> images;  // icons: every size the icon file holds
-
-    // Icons: the image closest to w x h, scaled to exactly that size.
-    QImage IconAt(int w, int h) const;
+    std::shared_ptr<const backend::HostFont> hostFont;  // fonts
+    SIZE bitmapSize{};                                  // bitmaps, in pixels
+    std::shared_ptr<const backend::HostImages> hostImages;  // bitmaps and icons
 };
 
 class GdiTable {
@@ -49,12 +49,6 @@ public:
     static HBRUSH SysColorBrush(int index);
 };
 
-QColor ToQColor(COLORREF color);
-COLORREF FromQColor(const QColor& color);
-// The host font for a logical font: dialog faces map to the host's sans face.
-QFont HostFont(const LOGFONTA& logFont);
-// The dialog font of a template: face and size in points at 96 dpi.
-QFont DialogFont(const char* face, int points);
 DWORD SysColor(int index);
 
 }  // namespace afx

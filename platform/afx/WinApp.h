@@ -1,7 +1,7 @@
 // CWinApp: the application object. A program defines exactly one global object of a class
-// derived from CWinApp; the framework's entry point (AfxMain.cpp) creates the Qt application,
-// calls its InitInstance and ends the program when it returns (FALSE is the normal end of a
-// dialog program), after every worker thread has finished.
+// derived from CWinApp; the framework's entry point (AfxMain.cpp) creates the window
+// system's application, calls its InitInstance and ends the program when it returns (FALSE is
+// the normal end of a dialog program), after every worker thread has finished.
 #pragma once
 
 #include "afx/core/String.h"

@@ -126,6 +126,62 @@ TEST_F(DialogTest, WindowTextsKeepTheirAnsiBytes)
     });
 }
 
+TEST_F(DialogTest, EditSelectionIsReadAndReplacedInTheControl)
+{
+    const CString original = "C:\\Program Files\\Caf\xe9";
+    struct Case {
+        int setStart;
+        int setEnd;
+        int start;  // what GetSel then reports
+        int end;
+    } const cases[] = {
+        {3, 10, 3, 10},
+        {0, -1, 0, original.GetLength()},  // -1: to the end
+        {5, 5, 5, 5},                      // a caret, nothing selected
+    };
+    for (const Case& c : cases) {
+        CTestDlg dlg;
+        afx::testing::RunModal(dlg, [&](Driver& d) {
+            ASSERT_TRUE(d.WaitForDialog());
+            int start = -2;
+            int end = -2;
+            CString replaced;
+            d.OnUi([&] {
+                dlg.m_editName.SetSel(c.setStart, c.setEnd);
+                dlg.m_editName.GetSel(start, end);
+                dlg.m_editName.ReplaceSel("XY");
+                dlg.m_editName.GetWindowText(replaced);
+            });
+            EXPECT_EQ(start, c.start) << c.setStart << ", " << c.setEnd;
+            EXPECT_EQ(end, c.end) << c.setStart << ", " << c.setEnd;
+            EXPECT_EQ(replaced, original.Left(c.start) + "XY" + original.Mid(c.end)) << c.setStart << ", " << c.setEnd;
+            d.PressKey(VK_ESCAPE);
+        });
+    }
+}
+
+TEST_F(DialogTest, TextAPersonTypesIsReadBackInAnsi)
+{
+    CTestDlg dlg;
+    afx::testing::RunModal(dlg, [&](Driver& d) {
+        ASSERT_TRUE(d.WaitForDialog());
+        d.OnUi([&] {
+            dlg.m_editName.EnableWindow(TRUE);
+            dlg.m_editName.SetFocus();
+        });
+        ASSERT_TRUE(d.WaitUntil([&] { return FocusedId(d) == IDC_NAME; }));
+        d.PressKey('Z');
+        CString text;
+        ASSERT_TRUE(d.WaitUntil([&] {
+            d.OnUi([&] { dlg.m_editName.GetWindowText(text); });
+            return text != "C:\\Program Files\\Caf\xe9";
+        }));
+        EXPECT_EQ(text, "zC:\\Program Files\\Caf\xe9");
+        EXPECT_EQ(d.State().Control(IDC_NAME)->text, "zC:\\Program Files\\Caf\xc3\xa9");
+        d.PressKey(VK_ESCAPE);
+    });
+}
+
 TEST_F(DialogTest, ShowAndEnableChangeWhatThePageOffers)
 {
     CTestDlg dlg;

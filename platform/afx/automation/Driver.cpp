@@ -52,7 +52,8 @@ NativeWindow* ControlOf(DialogWindow* dialog, int id)
 
 bool ControlVisible(const NativeWindow& control)
 {
-    return control.Widget() != nullptr && control.Widget()->isVisible();
+    QWidget* widget = QtWindow::WidgetOf(&control);
+    return widget != nullptr && widget->isVisible();
 }
 
 void PostClick(QWidget* widget, QPoint local, Qt::MouseButton button)
@@ -230,7 +231,7 @@ bool Driver::Click(int id)
             }
             // As a person's click: the innermost widget under the centre gets it (a list
             // view's rows area, not its frame).
-            QWidget* widget = control->Widget();
+            QWidget* widget = QtWindow::WidgetOf(control);
             const QPoint centre = widget->rect().center();
             QWidget* target = widget->childAt(centre);
             if (target == nullptr) {
@@ -381,7 +382,7 @@ WindowState Driver::State()
             return state;
         }
         state.hwnd = dialog->Handle();
-        state.title = dialog->ShownText().toStdString();
+        state.title = dialog->windowTitle().toStdString();
         state.visible = dialog->isVisible();
         state.clientWidth = dialog->width();
         state.clientHeight = dialog->height();
@@ -393,8 +394,8 @@ WindowState Driver::State()
             c.text = machine::ansiToUtf8(control->Text());
             c.visible = ControlVisible(*control);
             c.enabled = (control->Style() & WS_DISABLED) == 0;
-            c.focused = focus != nullptr && focus == control->Widget();
-            const QRect g = control->Widget()->geometry();
+            c.focused = focus != nullptr && focus == QtWindow::WidgetOf(control);
+            const QRect g = QtWindow::WidgetOf(control)->geometry();
             c.rect = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
             c.style = control->Style();
             if (auto* list = dynamic_cast<ListViewWindow*>(control)) {

@@ -1,5 +1,6 @@
 #include "afx/qt/ButtonWindow.h"
 
+#include "afx/WindowBridge.h"
 #include "afx/WinUser.h"
 
 #include <QCheckBox>
@@ -11,10 +12,10 @@ namespace afx {
 namespace {
 
 template <class Base>
-class ButtonWindow : public Base, public NativeWindow {
+class ButtonWindow : public Base, public QtWindow {
 public:
     ButtonWindow(QWidget* parent, int id, DWORD style, DWORD exStyle)
-        : Base(parent), NativeWindow(this, "Button", id, style, exStyle)
+        : Base(parent), QtWindow(this, "Button", id, style, exStyle)
     {
         const DWORD type = style & BS_TYPEMASK;
         if constexpr (std::is_same_v<Base, QPushButton>) {
@@ -64,21 +65,20 @@ public:
     }
 
 protected:
-    void ApplyText(const QString& text) override
+    void ApplyText(const std::string& utf8) override
     {
         if constexpr (std::is_same_v<Base, QGroupBox>) {
-            this->setTitle(text);
+            this->setTitle(QString::fromStdString(utf8));
         } else {
-            this->setText(text);
+            this->setText(QString::fromStdString(utf8));
         }
     }
-    QString TextFromWidget() const override { return ShownText(); }
     void ApplyStyle() override { this->setEnabled((Style() & WS_DISABLED) == 0); }
 };
 
 }  // namespace
 
-NativeWindow* CreateButtonWindow(QWidget* parent, int id, DWORD style, DWORD exStyle)
+QtWindow* CreateButtonWindow(QWidget* parent, int id, DWORD style, DWORD exStyle)
 {
     switch (style & BS_TYPEMASK) {
     case BS_CHECKBOX:

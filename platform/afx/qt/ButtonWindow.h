@@ -3,7 +3,7 @@
 // WM_COMMAND with BN_CLICKED.
 #pragma once
 
-#include "afx/WindowBridge.h"
+#include "afx/qt/QtWindow.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -11,7 +11,7 @@
 namespace afx {
 
 // Creates the button for a template control, of the Qt class its BS_* type asks for.
-NativeWindow* CreateButtonWindow(QWidget* parent, int id, DWORD style, DWORD exStyle);
+QtWindow* CreateButtonWindow(QWidget* parent, int id, DWORD style, DWORD exStyle);
 
 // True for BS_PUSHBUTTON and BS_DEFPUSHBUTTON buttons.
 bool IsPushButton(const NativeWindow& window);

@@ -3,9 +3,11 @@
 #include "afx/qt/ButtonWindow.h"
 #include "afx/qt/DialogUnits.h"
 #include "afx/qt/EditWindow.h"
-#include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 #include "afx/qt/ListViewWindow.h"
+#include "afx/qt/QtPaintSurface.h"
 #include "afx/qt/StaticWindow.h"
+#include "afx/WindowBridge.h"
 #include "afx/WinUser.h"
 
 #include <QApplication>
@@ -48,7 +50,7 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& tmpl, QWidget* owner)
     return flags;
 }
 
-NativeWindow* CreateControl(QWidget* parent, const DialogControl& control)
+QtWindow* CreateControl(QWidget* parent, const DialogControl& control)
 {
     std::string cls = control.className;
     std::transform(cls.begin(), cls.end(), cls.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -65,7 +67,7 @@ NativeWindow* CreateControl(QWidget* parent, const DialogControl& control)
     return new StaticWindow(parent, control.id, control.style, control.exStyle, control.imageId);
 }
 
-bool IsTabStop(const NativeWindow& w)
+bool IsTabStop(const QtWindow& w)
 {
     return (w.Style() & WS_TABSTOP) != 0 && (w.Style() & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE &&
            w.Widget() != nullptr && w.Widget()->focusPolicy() != Qt::NoFocus;
@@ -74,13 +76,13 @@ bool IsTabStop(const NativeWindow& w)
 }  // namespace
 
 DialogWindow::DialogWindow(const DialogTemplate& tmpl, NativeWindow* ownerWindow)
-    : DialogWindow(tmpl, ownerWindow != nullptr ? ownerWindow->Widget() : nullptr)
+    : DialogWindow(tmpl, QtWindow::WidgetOf(ownerWindow))
 {
 }
 
 DialogWindow::DialogWindow(const DialogTemplate& tmpl, QWidget* owner)
     : QWidget(owner, FlagsFor(tmpl, owner)),
-      NativeWindow(this, "#32770", 0, tmpl.style & ~WS_VISIBLE, tmpl.exStyle)
+      QtWindow(this, "#32770", 0, tmpl.style & ~WS_VISIBLE, tmpl.exStyle)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // The page paints its own background (WM_ERASEBKGND); Qt must not fill it first.
@@ -92,8 +94,9 @@ DialogWindow::DialogWindow(const DialogTemplate& tmpl, QWidget* owner)
 
     auto font = std::make_unique<GdiData>();
     font->kind = GdiKind::Font;
-    font->font = DialogFont(tmpl.fontFace.c_str(), tmpl.fontPoints);
-    font->logFont.lfHeight = -font->font.pixelSize();
+    const QFont dialogFont = DialogFont(tmpl.fontFace.c_str(), tmpl.fontPoints);
+    font->hostFont = std::make_shared<const backend::HostFont>(backend::HostFont{dialogFont});
+    font->logFont.lfHeight = -dialogFont.pixelSize();
     font->logFont.lfWeight = FW_NORMAL;
     std::strncpy(font->logFont.lfFaceName, tmpl.fontFace.c_str(), sizeof font->logFont.lfFaceName - 1);
     m_hDialogFont = static_cast<HFONT>(GdiTable::Add(std::move(font)));
@@ -120,7 +123,7 @@ DialogWindow::~DialogWindow()
 void DialogWindow::CreateControls(const DialogTemplate& tmpl)
 {
     for (const DialogControl& control : tmpl.controls) {
-        NativeWindow* window = CreateControl(this, control);
+        QtWindow* window = CreateControl(this, control);
         QWidget* widget = window->Widget();
         widget->setGeometry(DialogUnitsToPixels(control.x, control.y, control.cx, control.cy));
         if (window->ClassName() != "Static") {
@@ -134,31 +137,21 @@ void DialogWindow::CreateControls(const DialogTemplate& tmpl)
     }
 }
 
-std::vector<NativeWindow*> DialogWindow::Controls() const
+std::vector<QtWindow*> DialogWindow::Controls() const
 {
-    std::vector<NativeWindow*> controls;
+    std::vector<QtWindow*> controls;
     for (QObject* child : children()) {
-        if (auto* window = dynamic_cast<NativeWindow*>(child)) {
+        if (auto* window = dynamic_cast<QtWindow*>(child)) {
             controls.push_back(window);
         }
     }
     return controls;
 }
 
-NativeWindow* DialogWindow::ControlById(int id) const
-{
-    for (NativeWindow* control : Controls()) {
-        if (control->Id() == id) {
-            return control;
-        }
-    }
-    return nullptr;
-}
-
-NativeWindow* DialogWindow::FocusedControl() const
+QtWindow* DialogWindow::FocusedControl() const
 {
     for (QWidget* w = QApplication::focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
-        if (auto* window = dynamic_cast<NativeWindow*>(w); window != nullptr && w->parentWidget() == this) {
+        if (auto* window = dynamic_cast<QtWindow*>(w); window != nullptr && w->parentWidget() == this) {
             return window;
         }
     }
@@ -167,7 +160,7 @@ NativeWindow* DialogWindow::FocusedControl() const
 
 void DialogWindow::FocusFirstTabStop()
 {
-    for (NativeWindow* control : Controls()) {
+    for (QtWindow* control : Controls()) {
         if (IsTabStop(*control)) {
             control->Widget()->setFocus(Qt::TabFocusReason);
             return;
@@ -177,16 +170,16 @@ void DialogWindow::FocusFirstTabStop()
 
 void DialogWindow::MoveFocus(bool forward)
 {
-    std::vector<NativeWindow*> controls = Controls();
+    std::vector<QtWindow*> controls = Controls();
     if (!forward) {
         std::reverse(controls.begin(), controls.end());
     }
-    NativeWindow* current = FocusedControl();
+    QtWindow* current = FocusedControl();
     auto start = std::find(controls.begin(), controls.end(), current);
     const std::size_t n = controls.size();
     const std::size_t first = start == controls.end() ? 0 : static_cast<std::size_t>(start - controls.begin()) + 1;
     for (std::size_t i = 0; i < n; ++i) {
-        NativeWindow* candidate = controls[(first + i) % n];
+        QtWindow* candidate = controls[(first + i) % n];
         if (IsTabStop(*candidate)) {
             candidate->Widget()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
@@ -199,7 +192,7 @@ void DialogWindow::MoveFocus(bool forward)
 void DialogWindow::PressEnter()
 {
     int id = 0;
-    NativeWindow* focused = FocusedControl();
+    QtWindow* focused = FocusedControl();
     if (focused != nullptr && IsPushButton(*focused)) {
         id = focused->Id();
     } else {
@@ -291,7 +284,8 @@ void DialogWindow::closeEvent(QCloseEvent* event)
 void DialogWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintCycle(painter);
+    QtPaintSurface surface(painter);
+    PaintCycle(surface);
     ++m_paintCount;
 }
 
@@ -309,7 +303,7 @@ LRESULT DialogWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_defId != 0) {
             return MAKELONG(m_defId, DC_HASDEFID);
         }
-        for (NativeWindow* control : Controls()) {
+        for (QtWindow* control : Controls()) {
             if (control->ClassName() == "Button" && (control->Style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
                 return MAKELONG(control->Id(), DC_HASDEFID);
             }
@@ -324,4 +318,33 @@ LRESULT DialogWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+namespace backend {
+
+NativeWindow* NewDialogWindow(const DialogTemplate& tmpl, NativeWindow* owner)
+{
+    return new DialogWindow(tmpl, owner);
+}
+
+void CreateDialogControls(NativeWindow& dialog, const DialogTemplate& tmpl)
+{
+    if (auto* window = dynamic_cast<DialogWindow*>(&dialog)) {
+        window->CreateControls(tmpl);
+    }
+}
+
+void FocusFirstTabStop(NativeWindow& dialog)
+{
+    if (auto* window = dynamic_cast<DialogWindow*>(&dialog)) {
+        window->FocusFirstTabStop();
+    }
+}
+
+void MoveDialogFocus(NativeWindow& dialog, bool forward)
+{
+    if (auto* window = dynamic_cast<DialogWindow*>(&dialog)) {
+        window->MoveFocus(forward);
+    }
+}
+
+}  // namespace backend
 }  // namespace afx

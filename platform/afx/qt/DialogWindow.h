@@ -4,7 +4,7 @@
 #pragma once
 
 #include "afx/core/Resources.h"
-#include "afx/WindowBridge.h"
+#include "afx/qt/QtWindow.h"
 
 #include <QWidget>
 
@@ -12,7 +12,7 @@
 
 namespace afx {
 
-class DialogWindow : public QWidget, public NativeWindow {
+class DialogWindow : public QWidget, public QtWindow {
 public:
     // owner: the window it belongs to (shown above it), or null.
     DialogWindow(const DialogTemplate& tmpl, NativeWindow* owner);
@@ -24,7 +24,7 @@ public:
     // Focus to the first visible, enabled tab stop in template order.
     void FocusFirstTabStop();
     // The controls in template order.
-    std::vector<NativeWindow*> Controls() const;
+    std::vector<QtWindow*> Controls() const;
     // Moves the focus to the next (or previous) tab stop, wrapping around.
     void MoveFocus(bool forward);
 
@@ -39,13 +39,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void ApplyText(const QString& text) override { setWindowTitle(text); }
+    void ApplyText(const std::string& utf8) override { setWindowTitle(QString::fromStdString(utf8)); }
 
 private:
     bool HandleKey(QKeyEvent* event);
     void PressEnter();
-    NativeWindow* FocusedControl() const;
-    NativeWindow* ControlById(int id) const;
+    QtWindow* FocusedControl() const;
+    NativeWindow* ControlById(int id) const { return ChildWithId(id); }
 
     HFONT m_hDialogFont = nullptr;  // owned: deleted with the window
     int m_defId = 0;                // DM_SETDEFID; 0 until set

@@ -1,7 +1,10 @@
 #include "afx/qt/EditWindow.h"
 
 #include "afx/GdiTable.h"
+#include "afx/WindowBridge.h"
 #include "afx/WinUser.h"
+#include "afx/qt/QtGdi.h"
+#include "afx/qt/QtPaintSurface.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -9,7 +12,7 @@
 namespace afx {
 
 EditWindow::EditWindow(QWidget* parent, int id, DWORD style, DWORD exStyle)
-    : QLineEdit(parent), NativeWindow(this, "Edit", id, style, exStyle)
+    : QLineEdit(parent), QtWindow(this, "Edit", id, style, exStyle)
 {
     ApplyStyle();
     const HWND hWnd = Handle();
@@ -36,10 +39,19 @@ void EditWindow::ApplyStyle()
     setAlignment(align | Qt::AlignVCenter);
 }
 
-void EditWindow::ApplyText(const QString& text)
+void EditWindow::ApplyText(const std::string& utf8)
 {
-    setText(text);
+    m_setText = QString::fromStdString(utf8);
+    setText(m_setText);
     setCursorPosition(0);
+}
+
+std::optional<std::string> EditWindow::EditedText() const
+{
+    if (text() == m_setText) {
+        return std::nullopt;
+    }
+    return text().toStdString();
 }
 
 LRESULT EditWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -58,6 +70,17 @@ LRESULT EditWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case 0x00B0: {  // EM_GETSEL: the caret for both ends when nothing is selected
+        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        const int end = hasSelectedText() ? selectionEnd() : cursorPosition();
+        if (wParam != 0) {
+            *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+        }
+        if (lParam != 0) {
+            *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+        }
+        return start > 0xFFFF || end > 0xFFFF ? LRESULT{-1} : static_cast<LRESULT>(MAKELONG(start, end));
+    }
     case 0x00C5:  // EM_LIMITTEXT
         setMaxLength(wParam == 0 ? 32767 : static_cast<int>(wParam));
         return 0;
@@ -74,11 +97,12 @@ void EditWindow::paintEvent(QPaintEvent* event)
     ControlColours colours;
     {
         QPainter probe(this);
-        colours = AskParentColours(staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, &probe);
+        QtPaintSurface surface(probe);
+        colours = AskParentColours(staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, &surface);
     }
     QPalette pal = palette();
-    const QColor base = colours.hasBrush ? colours.brush : ToQColor(SysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
-    const QColor text = isEnabled() ? colours.text : ToQColor(SysColor(COLOR_GRAYTEXT));
+    const QColor base = ToQColor(colours.hasBrush ? colours.brush : SysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
+    const QColor text = ToQColor(isEnabled() ? colours.text : SysColor(COLOR_GRAYTEXT));
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Base, base);
         pal.setColor(group, QPalette::Window, base);

@@ -3,13 +3,13 @@
 // WM_CTLCOLOREDIT. A disabled edit shows its text in the grey of disabled text.
 #pragma once
 
-#include "afx/WindowBridge.h"
+#include "afx/qt/QtWindow.h"
 
 #include <QLineEdit>
 
 namespace afx {
 
-class EditWindow : public QLineEdit, public NativeWindow {
+class EditWindow : public QLineEdit, public QtWindow {
 public:
     EditWindow(QWidget* parent, int id, DWORD style, DWORD exStyle);
 
@@ -17,9 +17,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void ApplyText(const QString& text) override;
-    QString TextFromWidget() const override { return text(); }
+    void ApplyText(const std::string& utf8) override;
+    std::optional<std::string> EditedText() const override;
     void ApplyStyle() override;
+
+private:
+    QString m_setText;  // the text as the program last set it
 };
 
 }  // namespace afx

@@ -1,6 +1,8 @@
 #include "afx/qt/HostApplication.h"
 
+#include "afx/Backend.h"
 #include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 #include "afx/UiThread.h"
 #include "afx/WinApp.h"
 #include "afx/WinUser.h"
@@ -108,4 +110,51 @@ void HostApplication::BringToFront(QWidget* window)
     window->activateWindow();
 }
 
+namespace backend {
+namespace {
+
+class QtApplication final : public Application {
+public:
+    QtApplication(std::unique_ptr<QApplication> app, std::string platform)
+        : m_app(std::move(app)), m_platform(std::move(platform))
+    {
+    }
+
+    bool Offscreen() const override { return m_platform == "offscreen"; }
+
+    void RunUntilLastWindowCloses() override
+    {
+        QApplication::setQuitOnLastWindowClosed(true);
+        if (!QApplication::topLevelWidgets().isEmpty()) {
+            QApplication::exec();
+        }
+    }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+    std::string m_platform;
+};
+
+}  // namespace
+
+std::optional<std::string> ChooseDisplay(bool headlessAllowed)
+{
+    return HostApplication::ChoosePlatform(headlessAllowed);
+}
+
+std::string NoDisplayAdvice()
+{
+    return "Set DISPLAY (or WAYLAND_DISPLAY), run it with QT_QPA_PLATFORM=offscreen";
+}
+
+std::unique_ptr<Application> NewApplication(int& argc, char** argv, const std::string& display)
+{
+    std::unique_ptr<QApplication> app = HostApplication::Create(argc, argv, display);
+    if (!app) {
+        return nullptr;
+    }
+    return std::make_unique<QtApplication>(std::move(app), display);
+}
+
+}  // namespace backend
 }  // namespace afx

@@ -1,7 +1,9 @@
 #include "afx/qt/ListViewWindow.h"
 
 #include "afx/DriverHooks.h"
+#include "afx/WindowBridge.h"
 #include "afx/WinUser.h"
+#include "afx/qt/QtGdi.h"
 #include "machine/CodePage.h"
 
 #include <QHeaderView>
@@ -50,7 +52,7 @@ Qt::Alignment AlignmentOf(int format)
 
 ListViewWindow::ListViewWindow(QWidget* parent, int id, DWORD style, DWORD exStyle)
     : QAbstractScrollArea(parent),
-      NativeWindow(this, "SysListView32", id, style, exStyle),
+      QtWindow(this, "SysListView32", id, style, exStyle),
       m_headerModel(new QStandardItemModel(0, 0, this)),
       m_header(new QHeaderView(Qt::Horizontal, this))
 {
@@ -89,8 +91,9 @@ void ListViewWindow::ApplyStyle()
     LayOut();
 }
 
-void ListViewWindow::ApplyFont(const QFont& font)
+void ListViewWindow::ApplyFont(const GdiData& fontObject)
 {
+    const QFont font = FontOf(fontObject);
     setFont(font);
     m_header->setFont(font);
     LayOut();

@@ -4,7 +4,8 @@
 // it, and adding one repaints only what shows of it (nothing when it lands below the view).
 #pragma once
 
-#include "afx/WindowBridge.h"
+#include "afx/WinUser.h"
+#include "afx/qt/QtWindow.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
@@ -17,7 +18,7 @@ class QStandardItemModel;
 
 namespace afx {
 
-class ListViewWindow : public QAbstractScrollArea, public NativeWindow {
+class ListViewWindow : public QAbstractScrollArea, public QtWindow {
 public:
     ListViewWindow(QWidget* parent, int id, DWORD style, DWORD exStyle);
     ~ListViewWindow() override;
@@ -30,7 +31,7 @@ public:
     int TopRow() const;  // the first row in view
 
 protected:
-    void ApplyFont(const QFont& font) override;
+    void ApplyFont(const GdiData& font) override;
     void ApplyStyle() override;
 
     void paintEvent(QPaintEvent* event) override;

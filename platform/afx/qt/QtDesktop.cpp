@@ -1,8 +1,8 @@
 // The screen, the beep and the icons of the window-system calls, over Qt.
 #include "afx/Backend.h"
 
-#include "afx/GdiTable.h"
 #include "afx/qt/ImageCodec.h"
+#include "afx/qt/QtGdi.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,19 +27,21 @@ void Beep()
 
 std::unique_ptr<GdiData> IconFromFile(const unsigned char* data, std::size_t size)
 {
+    std::vector<QImage> images = ImageCodec::DecodeIconFile(data, size);
+    if (images.empty()) {
+        return nullptr;
+    }
     auto icon = std::make_unique<GdiData>();
     icon->kind = GdiKind::Icon;
     icon->stock = true;
-    icon->images = ImageCodec::DecodeIconFile(data, size);
-    return icon->images.empty() ? nullptr : std::move(icon);
+    icon->hostImages = NewHostImages(std::move(images));
+    return icon;
 }
 
 // The stand-in for the platform's stock application icon: a small window shape.
 std::unique_ptr<GdiData> StandardApplicationIcon()
 {
-    auto icon = std::make_unique<GdiData>();
-    icon->kind = GdiKind::Icon;
-    icon->stock = true;
+    std::vector<QImage> images;
     for (int size : {16, 32}) {
         QImage image(size, size, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
@@ -49,8 +51,12 @@ std::unique_ptr<GdiData> StandardApplicationIcon()
         p.setPen(QColor(64, 64, 64));
         p.drawRect(QRect(1, 2, size - 3, size - 5));
         p.end();
-        icon->images.push_back(image);
+        images.push_back(image);
     }
+    auto icon = std::make_unique<GdiData>();
+    icon->kind = GdiKind::Icon;
+    icon->stock = true;
+    icon->hostImages = NewHostImages(std::move(images));
     return icon;
 }
 

@@ -1,7 +1,9 @@
 // The GDI objects' Qt side: colours, the host fonts for logical fonts, icon images.
-#include "afx/GdiTable.h"
+#include "afx/qt/QtGdi.h"
 
+#include "afx/Backend.h"
 #include "afx/WinUser.h"
+#include "afx/qt/ImageCodec.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -34,11 +36,34 @@ bool IsDialogFace(std::string face)
 
 }  // namespace
 
-QImage GdiData::IconAt(int w, int h) const
+QColor ToQColor(COLORREF color)
 {
-    if (images.empty()) {
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QFont FontOf(const GdiData& font)
+{
+    return font.hostFont != nullptr ? font.hostFont->font : QFont();
+}
+
+QFont FontOf(HFONT font)
+{
+    std::shared_ptr<GdiData> data = GdiTable::Find(font, GdiKind::Font);
+    return data != nullptr ? FontOf(*data) : QFont();
+}
+
+QImage BitmapImage(const GdiData& bitmap)
+{
+    return bitmap.hostImages != nullptr && !bitmap.hostImages->images.empty() ? bitmap.hostImages->images.front()
+                                                                               : QImage();
+}
+
+QImage IconImageAt(const GdiData& icon, int w, int h)
+{
+    if (icon.hostImages == nullptr || icon.hostImages->images.empty()) {
         return {};
     }
+    const std::vector<QImage>& images = icon.hostImages->images;
     const QImage* best = &images.front();
     for (const QImage& image : images) {
         auto score = [&](const QImage& i) { return std::abs(i.width() - w) + std::abs(i.height() - h); };
@@ -52,17 +77,12 @@ QImage GdiData::IconAt(int w, int h) const
     return best->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QColor ToQColor(COLORREF color)
+std::shared_ptr<const backend::HostImages> NewHostImages(std::vector<QImage> images)
 {
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return std::make_shared<const backend::HostImages>(backend::HostImages{std::move(images)});
 }
 
-COLORREF FromQColor(const QColor& color)
-{
-    return static_cast<COLORREF>(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
-
-QFont HostFont(const LOGFONTA& lf)
+QFont QtFontFor(const LOGFONTA& lf)
 {
     std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
     QFont font;
@@ -121,7 +141,28 @@ QFont DialogFont(const char* face, int points)
     lf.lfHeight = -MulDiv(points <= 0 ? 8 : points, 96, 72);
     lf.lfWeight = FW_NORMAL;
     std::strncpy(lf.lfFaceName, face != nullptr ? face : "", sizeof lf.lfFaceName - 1);
-    return HostFont(lf);
+    return QtFontFor(lf);
 }
 
+namespace backend {
+
+std::shared_ptr<const HostFont> NewHostFont(const LOGFONTA& logFont)
+{
+    return std::make_shared<const HostFont>(HostFont{QtFontFor(logFont)});
+}
+
+std::unique_ptr<GdiData> BitmapFromFile(const unsigned char* data, std::size_t size)
+{
+    QImage image = ImageCodec::DecodeBitmapFile(data, size);
+    if (image.isNull()) {
+        return nullptr;
+    }
+    auto bitmap = std::make_unique<GdiData>();
+    bitmap->kind = GdiKind::Bitmap;
+    bitmap->bitmapSize = SIZE{image.width(), image.height()};
+    bitmap->hostImages = NewHostImages({std::move(image)});
+    return bitmap;
+}
+
+}  // namespace backend
 }  // namespace afx

@@ -3,6 +3,7 @@
 
 #include "afx/WindowBridge.h"
 #include "afx/WinUser.h"
+#include "afx/qt/QtWindow.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -39,8 +40,7 @@ bool HasInteractiveDisplay()
 int AskPerson(HWND owner, const std::string& textUtf8, const std::string& captionUtf8, UINT iconType,
               const std::vector<int>& buttons, int defaultButton)
 {
-    NativeWindow* ownerWindow = WindowBridge::Find(owner);
-    QMessageBox box(ownerWindow != nullptr ? ownerWindow->Widget() : nullptr);
+    QMessageBox box(QtWindow::WidgetOf(WindowBridge::Find(owner)));
     box.setWindowTitle(QString::fromStdString(captionUtf8));
     box.setText(QString::fromStdString(textUtf8));
     switch (iconType & MB_ICONMASK) {

@@ -1,20 +1,14 @@
 #include "afx/qt/QtPaintSurface.h"
 
 #include "afx/DC.h"
-#include "afx/GdiTable.h"
 #include "afx/WinUser.h"
+#include "afx/qt/QtGdi.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 namespace afx {
 namespace {
-
-QFont FontOf(HFONT font)
-{
-    std::shared_ptr<GdiData> data = GdiTable::Find(font, GdiKind::Font);
-    return data != nullptr ? data->font : QFont();
-}
 
 QString FromUtf8(const std::string& utf8)
 {
@@ -57,7 +51,7 @@ void QtPaintSurface::Fill(const RECT& area, COLORREF colour)
 void QtPaintSurface::DrawIcon(int x, int y, HICON icon, int width, int height)
 {
     if (std::shared_ptr<GdiData> data = GdiTable::Find(icon, GdiKind::Icon)) {
-        m_painter.drawImage(QPoint(x, y), data->IconAt(width, height));
+        m_painter.drawImage(QPoint(x, y), IconImageAt(*data, width, height));
     }
 }
 

@@ -2,15 +2,16 @@
 #include "afx/qt/VisibleText.h"
 
 #include "afx/Bitmap.h"
-#include "afx/GdiTable.h"
 #include "afx/WinUser.h"
+#include "afx/qt/QtGdi.h"
+#include "afx/qt/QtPaintSurface.h"
 
 #include <QPainter>
 
 namespace afx {
 
 StaticWindow::StaticWindow(QWidget* parent, int id, DWORD style, DWORD exStyle, int imageId)
-    : QWidget(parent), NativeWindow(this, "Static", id, style, exStyle)
+    : QWidget(parent), QtWindow(this, "Static", id, style, exStyle)
 {
     setFocusPolicy(Qt::NoFocus);
     // Clicks on statics fall through to the page (its right click opens the system menu).
@@ -30,6 +31,11 @@ StaticWindow::~StaticWindow()
     }
 }
 
+void StaticWindow::ApplyText(const std::string& utf8)
+{
+    m_text = QString::fromStdString(utf8);
+}
+
 void StaticWindow::ApplyStyle()
 {
     setEnabled((Style() & WS_DISABLED) == 0);
@@ -41,7 +47,7 @@ void StaticWindow::FitImage()
     const DWORD type = Style() & SS_TYPEMASK;
     if (type == SS_BITMAP && (Style() & SS_CENTERIMAGE) == 0) {
         if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
-            resize(data->image.size());
+            resize(data->bitmapSize.cx, data->bitmapSize.cy);
         }
     } else if (type == SS_ICON && (Style() & SS_CENTERIMAGE) == 0 && m_hIcon != nullptr) {
         resize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
@@ -121,7 +127,7 @@ void StaticWindow::paintEvent(QPaintEvent*)
         return;
     case SS_BITMAP:
         if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hBitmap, GdiKind::Bitmap)) {
-            painter.drawImage(QPoint(0, 0), data->image);
+            painter.drawImage(QPoint(0, 0), BitmapImage(*data));
         }
         return;
     default:
@@ -129,13 +135,14 @@ void StaticWindow::paintEvent(QPaintEvent*)
     }
 
     // Text and icon statics paint as the page tells them (WM_CTLCOLORSTATIC).
-    const ControlColours colours = AskParentColours(WM_CTLCOLORSTATIC, &painter);
+    QtPaintSurface surface(painter);
+    const ControlColours colours = AskParentColours(WM_CTLCOLORSTATIC, &surface);
     if (colours.hasBrush) {
-        painter.fillRect(area, colours.brush);
+        painter.fillRect(area, ToQColor(colours.brush));
     }
     if (type == SS_ICON) {
         if (std::shared_ptr<GdiData> icon = GdiTable::Find(m_hIcon, GdiKind::Icon)) {
-            painter.drawImage(QPoint(0, 0), icon->IconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+            painter.drawImage(QPoint(0, 0), IconImageAt(*icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
         }
         return;
     }
@@ -147,15 +154,15 @@ void StaticWindow::paintEvent(QPaintEvent*)
     case SS_SIMPLE: flags |= Qt::AlignLeft; break;
     default: flags |= Qt::AlignLeft | Qt::TextWordWrap; break;
     }
-    const QString text = ShownText();
+    const QString& text = m_text;
     if ((Style() & SS_NOPREFIX) == 0) {
         flags |= Qt::TextHideMnemonic;
     }
     painter.setFont(font());
-    painter.setPen(isEnabled() ? colours.text : ToQColor(SysColor(COLOR_GRAYTEXT)));
+    painter.setPen(ToQColor(isEnabled() ? colours.text : SysColor(COLOR_GRAYTEXT)));
     if (colours.opaque) {
         painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(colours.background);
+        painter.setBackground(ToQColor(colours.background));
     }
     const bool wraps = (flags & Qt::TextWordWrap) != 0;
     painter.drawText(area, flags, wraps ? VisibleText(text, area, painter.fontMetrics().lineSpacing()) : text);

@@ -1,14 +1,13 @@
 // Internal: the static control ("Static"): text, bitmap, icon, frames and rectangles.
 #pragma once
 
-#include "afx/WindowBridge.h"
+#include "afx/qt/QtWindow.h"
 
-#include <QImage>
 #include <QWidget>
 
 namespace afx {
 
-class StaticWindow : public QWidget, public NativeWindow {
+class StaticWindow : public QWidget, public QtWindow {
 public:
     StaticWindow(QWidget* parent, int id, DWORD style, DWORD exStyle, int imageId);
     ~StaticWindow() override;
@@ -17,10 +16,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void ApplyText(const std::string& utf8) override;
     void ApplyStyle() override;
 
 private:
     void FitImage();
+    QString m_text;  // as shown: kept between paints, a text may be megabytes long
     HICON m_hIcon = nullptr;
     HBITMAP m_hBitmap = nullptr;
     HBITMAP m_hOwnBitmap = nullptr;  // loaded from the template's image id; deleted with the control

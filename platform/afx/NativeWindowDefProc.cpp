@@ -1,24 +1,11 @@
-// The default processing of the framework's windows (DefWindowProc), over Qt widgets.
-#include "afx/WindowBridge.h"
-
+// The default processing of the framework's windows (DefWindowProc).
 #include "afx/DC.h"
 #include "afx/DcState.h"
 #include "afx/GdiTable.h"
-#include "afx/Menu.h"
-#include "afx/MenuData.h"
-#include "afx/qt/QtPaintSurface.h"
-#include "machine/CodePage.h"
-
-#include <QIcon>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QWindow>
+#include "afx/WindowBridge.h"
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <vector>
 
 namespace afx {
 
@@ -44,10 +31,10 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT: {
         m_hFont = reinterpret_cast<HFONT>(wParam);
         if (std::shared_ptr<GdiData> data = GdiTable::Find(m_hFont, GdiKind::Font)) {
-            ApplyFont(data->font);
+            ApplyFont(*data);
         }
-        if (lParam != 0 && m_widget) {
-            m_widget->update();
+        if (lParam != 0) {
+            InvalidateArea(nullptr);
         }
         return 0;
     }
@@ -57,17 +44,7 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         HICON& slot = wParam == ICON_BIG ? m_hIconBig : m_hIconSmall;
         HICON previous = slot;
         slot = reinterpret_cast<HICON>(lParam);
-        if (m_widget && m_widget->isWindow()) {
-            QIcon icon;
-            for (HICON h : {m_hIconSmall, m_hIconBig}) {
-                if (std::shared_ptr<GdiData> data = GdiTable::Find(h, GdiKind::Icon)) {
-                    for (const QImage& image : data->images) {
-                        icon.addPixmap(QPixmap::fromImage(image));
-                    }
-                }
-            }
-            m_widget->setWindowIcon(icon);
-        }
+        ApplyIcons();
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_GETICON:
@@ -78,24 +55,16 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
             WindowBridge::Send(m_hWnd, WM_CLOSE, 0, 0);
             break;
         case SC_MOVE:
-            if (m_widget && m_widget->windowHandle() != nullptr) {
-                m_widget->windowHandle()->startSystemMove();
-            }
+            StartSystemMove();
             break;
         case SC_MINIMIZE:
-            if (m_widget) {
-                m_widget->showMinimized();
-            }
+            ShowAs(ShowState::Minimized);
             break;
         case SC_RESTORE:
-            if (m_widget) {
-                m_widget->showNormal();
-            }
+            ShowAs(ShowState::Restored);
             break;
         case SC_KEYMENU:  // Alt+Space
-            if (m_widget) {
-                ShowSystemMenu(m_widget->mapToGlobal(QPoint(0, 0)));
-            }
+            PopUpSystemMenu();
             break;
         default:
             break;
@@ -103,20 +72,14 @@ LRESULT NativeWindow::DefProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         return 0;
-    case WM_ERASEBKGND: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if (dc != nullptr && m_widget) {
-            dc->FillSolidRect(0, 0, m_widget->width(), m_widget->height(), SysColor(COLOR_3DFACE));
+    case WM_ERASEBKGND:
+    case WM_ICONERASEBKGND:
+        if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam))) {
+            const RECT client = ClientRect();
+            const int colour = message == WM_ERASEBKGND ? COLOR_3DFACE : COLOR_BACKGROUND;
+            dc->FillSolidRect(0, 0, client.right, client.bottom, SysColor(colour));
         }
         return 1;
-    }
-    case WM_ICONERASEBKGND: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if (dc != nullptr && m_widget) {
-            dc->FillSolidRect(0, 0, m_widget->width(), m_widget->height(), SysColor(COLOR_BACKGROUND));
-        }
-        return 1;
-    }
     case WM_PAINT: {
         // Begin-paint and end-paint: the erase is the only drawing of the default.
         if (TakeEraseRequest() && m_paintSurface != nullptr) {
