@@ -1,7 +1,6 @@
 #include "afx/core/String.h"
 
 #include "afx/core/Exceptions.h"
-#include "afx/core/Resources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -379,16 +378,6 @@ void CString::MakeLower()
 void CString::MakeReverse()
 {
     std::reverse(m_str.begin(), m_str.end());
-}
-
-BOOL CString::LoadString(UINT nID)
-{
-    const std::string* text = afx::FindString(static_cast<int>(nID));
-    if (text == nullptr) {
-        return FALSE;
-    }
-    Guarded([&] { m_str = *text; });
-    return TRUE;
 }
 
 void CString::Format(LPCTSTR pszFormat, ...)
