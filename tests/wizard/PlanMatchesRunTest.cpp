@@ -181,6 +181,8 @@ const char* const kAwkwardManifest = "Awkward\r\n"
                                      "HKEY_CURRENT_USER|Software\\Awkward||\r\n"
                                      "HKEY_CURRENT_USER|Software\\Awkward|AfterKey|\r\n"
                                      "HKEY_CURRENT_USER|Software\\Never There||\r\n"
+                                     "HKEY_CLASSES_ROOT|\\||\r\n"
+                                     "HKEY_CURRENT_USER|\\||\r\n"
                                      "[/regst]\r\n";
 
 // How one case spoils the product laid out by kAwkwardManifest.

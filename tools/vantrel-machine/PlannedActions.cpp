@@ -238,6 +238,11 @@ LSTATUS CPlannedActions::RemoveRegistryValue(HKEY hRoot, const CString& subkey, 
 LSTATUS CPlannedActions::RemoveRegistryKey(HKEY hRoot, const CString& subkey)
 {
     const std::string key = KeyName(subkey);
+    if (key.empty()) {
+        // Separators alone name the root, which the registry never deletes.
+        Record("delete registry key", KeyPath(hRoot, subkey), "refused, a root key");
+        return ERROR_ACCESS_DENIED;
+    }
     LSTATUS lStatus = ERROR_FILE_NOT_FOUND;
     if (!IsKeyGone(hRoot, key)) {
         HKEY hKey = nullptr;
