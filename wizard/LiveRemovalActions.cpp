@@ -1,36 +1,8 @@
 #include "RemovalActions.h"
 
 #include "RegistryView.h"
-#include "RemovalWorker.h"
 
 #include "win32/Windows.h"
-
-BOOL FolderHoldsOnly(const CString& strFolder, const std::function<bool(const CString&)>& isGone)
-{
-    CString strPrefix = strFolder;
-    if (!EndsWithBackslash(strPrefix)) {
-        strPrefix += '\\';
-    }
-    const CString strPattern = strPrefix + "*.*";
-    if (strPattern.GetLength() >= MAX_PATH) {
-        return FALSE;
-    }
-    WIN32_FIND_DATAA findData;
-    HANDLE hFind = FindFirstFileA(strPattern, &findData);
-    if (hFind == INVALID_HANDLE_VALUE) {
-        return FALSE;
-    }
-    BOOL bOnlyGone = TRUE;
-    do {
-        const CString strName = findData.cFileName;
-        if (strName != "." && strName != ".." && !isGone(strPrefix + strName)) {
-            bOnlyGone = FALSE;
-            break;
-        }
-    } while (FindNextFileA(hFind, &findData));
-    FindClose(hFind);
-    return bOnlyGone;
-}
 
 BOOL CLiveRemovalActions::Exists(LPCSTR pszPath)
 {

@@ -12,6 +12,33 @@ CompletionTexts SuccessTexts(const CString& strProductName)
             strProductName + " was successfully removed. Click Finish to close this wizard. "};
 }
 
+BOOL FolderHoldsOnly(const CString& strFolder, const std::function<bool(const CString&)>& isGone)
+{
+    CString strPrefix = strFolder;
+    if (!EndsWithBackslash(strPrefix)) {
+        strPrefix += '\\';
+    }
+    const CString strPattern = strPrefix + "*.*";
+    if (strPattern.GetLength() >= MAX_PATH) {
+        return FALSE;
+    }
+    WIN32_FIND_DATAA findData;
+    HANDLE hFind = FindFirstFileA(strPattern, &findData);
+    if (hFind == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL bOnlyGone = TRUE;
+    do {
+        const CString strName = findData.cFileName;
+        if (strName != "." && strName != ".." && !isGone(strPrefix + strName)) {
+            bOnlyGone = FALSE;
+            break;
+        }
+    } while (FindNextFileA(hFind, &findData));
+    FindClose(hFind);
+    return bOnlyGone;
+}
+
 BOOL EndsWithBackslash(const CString& strPath)
 {
     return !strPath.IsEmpty() && ReverseFindManifestChar(strPath, '\\') == strPath.GetLength() - 1;
