@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build/default
 
-.PHONY: all bootstrap build test test-asan test-windows windows demo bench fuzz clean
+.PHONY: all bootstrap build test test-asan test-windows windows demo bench bench-windows fuzz clean
 
 all: build
 
@@ -59,6 +59,11 @@ bench: bootstrap
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	bash bench/run
+
+# The Windows build's whole-process benchmarks under Wine, against minimal Win32 programs of
+# ours (bench/wine_process.py), inside a display of their own.
+bench-windows: windows
+	xvfb-run -a python3 bench/wine_process.py build/windows
 
 clean:
 	rm -rf build

@@ -14,13 +14,22 @@ file(MAKE_DIRECTORY ${VANTREL_INCLUDE_LINKS})
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/platform/afx ${VANTREL_INCLUDE_LINKS}/afx SYMBOLIC)
 set(VANTREL_PUBLIC_INCLUDE ${PROJECT_SOURCE_DIR}/platform/afx/windows/include ${VANTREL_INCLUDE_LINKS})
 
-# The shipped programs are built for size; the Debug build type stays for the tests.
-set(CMAKE_CXX_FLAGS_MINSIZEREL "-Os -DNDEBUG")
+# The shipped programs are built for size (the windows preset's MinSizeRel): unused functions
+# and data are dropped and the symbols stripped, so that each program stays small with the
+# run-time linked in.
+if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections -s)
+endif()
 
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
 add_subdirectory(platform/win32/windows)
 add_subdirectory(platform/afx/core)
+# The automation driver over the system's windows (the programs' entry point runs a script
+# through it), its test over a program of ours, and the benchmarks' yardsticks.
+set(VANTREL_WINDOWS_API_INCLUDE ${PROJECT_SOURCE_DIR}/platform/win32/windows/include)
+add_subdirectory(platform/afx/automation)
 add_subdirectory(platform/afx/windows)
 add_subdirectory(wizard)
 add_subdirectory(launcher)
@@ -28,4 +37,6 @@ add_subdirectory(tests/conformance/windows)
 add_subdirectory(tests/windows)
 add_subdirectory(tests/resources)
 add_subdirectory(tests/registry-view)
+add_subdirectory(tests/windows-automation)
 add_subdirectory(tests/e2e-windows)
+add_subdirectory(bench/windows)

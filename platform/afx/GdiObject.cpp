@@ -1,7 +1,9 @@
+// Owning one GDI handle: the same on every target, over the platform's DeleteObject and
+// GetStockObject.
 #include "afx/GdiObject.h"
 
-#include "afx/GdiTable.h"
 #include "afx/GdiWrappers.h"
+#include "afx/WinUser.h"
 
 CGdiObject::~CGdiObject()
 {
@@ -33,26 +35,12 @@ BOOL CGdiObject::DeleteObject()
     if (m_hObject == nullptr) {
         return FALSE;
     }
-    return ::DeleteObject(Detach());
+    HGDIOBJ handle = Detach();
+    afx::GdiWrappers::Forget(handle);
+    return ::DeleteObject(handle);
 }
 
 BOOL CGdiObject::CreateStockObject(int nIndex)
 {
-    return Attach(afx::GdiTable::Stock(nIndex));
-}
-
-BOOL DeleteObject(HGDIOBJ ho)
-{
-    // An icon is not a GDI object: DestroyIcon is its end.
-    const std::shared_ptr<afx::GdiData> data = afx::GdiTable::Find(ho);
-    if (data == nullptr || data->kind == afx::GdiKind::Icon || !afx::GdiTable::Remove(ho)) {
-        return FALSE;
-    }
-    afx::GdiWrappers::Forget(ho);
-    return TRUE;
-}
-
-HGDIOBJ GetStockObject(int i)
-{
-    return afx::GdiTable::Stock(i);
+    return Attach(::GetStockObject(nIndex));
 }

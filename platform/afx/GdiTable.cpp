@@ -1,6 +1,7 @@
 #include "afx/GdiTable.h"
 
 #include "afx/Backend.h"
+#include "afx/GdiWrappers.h"
 #include "afx/WinUser.h"
 
 #include <algorithm>
@@ -158,3 +159,19 @@ DWORD SysColor(int index)
 }
 
 }  // namespace afx
+
+BOOL DeleteObject(HGDIOBJ ho)
+{
+    // An icon is not a GDI object: DestroyIcon is its end.
+    const std::shared_ptr<afx::GdiData> data = afx::GdiTable::Find(ho);
+    if (data == nullptr || data->kind == afx::GdiKind::Icon || !afx::GdiTable::Remove(ho)) {
+        return FALSE;
+    }
+    afx::GdiWrappers::Forget(ho);
+    return TRUE;
+}
+
+HGDIOBJ GetStockObject(int i)
+{
+    return afx::GdiTable::Stock(i);
+}

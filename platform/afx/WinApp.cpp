@@ -1,26 +1,19 @@
+// The application object and the framework's program-wide functions, the same on every
+// target; what the program's module is comes from the target (ProgramModule.h).
 #include "afx/WinApp.h"
 
-#include "afx/MessageBoxes.h"
-#include "afx/UiThread.h"
-#include "afx/WindowBridge.h"
-#include "machine/Process.h"
+#include "afx/ProgramModule.h"
 
 namespace {
 
 CWinApp* g_pApp = nullptr;
-
-// The module handle of the running program; never dereferenced.
-HINSTANCE ProgramInstance()
-{
-    return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(0x00400000));
-}
 
 }  // namespace
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
     g_pApp = this;
-    m_hInstance = ProgramInstance();
+    m_hInstance = afx::ProgramInstance();
     if (lpszAppName != nullptr) {
         m_strAppName = lpszAppName;
         m_pszAppName = m_strAppName;
@@ -50,7 +43,7 @@ BOOL CWinApp::InitInstance()
 {
     // The executable's name stands in for an application name the program did not give.
     if (m_strExeName.IsEmpty()) {
-        std::string stem = machine::executablePath().stem().string();
+        const std::string stem = afx::ProgramStem();
         m_strExeName = CString(std::string_view(stem));
         m_pszExeName = m_strExeName;
     }
@@ -84,17 +77,17 @@ void CWinApp::SetRegistryKey(UINT nIDRegistryKey)
 
 HICON CWinApp::LoadIcon(UINT nIDResource) const
 {
-    return LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource));
+    return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource));
 }
 
 HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const
 {
-    return LoadIconA(AfxGetResourceHandle(), lpszResourceName);
+    return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName);
 }
 
 HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const
 {
-    return LoadIconA(nullptr, lpszIconName);
+    return ::LoadIconA(nullptr, lpszIconName);
 }
 
 void CWinApp::OnHelp() {}
@@ -112,12 +105,12 @@ CWnd* AfxGetMainWnd()
 
 HINSTANCE AfxGetInstanceHandle()
 {
-    return ProgramInstance();
+    return afx::ProgramInstance();
 }
 
 HINSTANCE AfxGetResourceHandle()
 {
-    return ProgramInstance();
+    return afx::ProgramInstance();
 }
 
 LPCTSTR AfxGetAppName()
@@ -130,16 +123,11 @@ void AfxEnableControlContainer() {}
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 {
-    CWnd* main = AfxGetMainWnd();
-    const HWND owner = afx::UiThread::Call([&]() -> HWND {
-        afx::NativeWindow* window = afx::WindowBridge::Find(main);
-        return window != nullptr ? window->Handle() : nullptr;
-    });
     std::string caption = AfxGetAppName();
     if (caption.empty()) {
-        caption = machine::executablePath().stem().string();
+        caption = afx::ProgramStem();
     }
-    return MessageBoxA(owner, lpszText, caption.c_str(), nType);
+    return MessageBoxA(afx::OwnerHandle(AfxGetMainWnd()), lpszText, caption.c_str(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

@@ -3,17 +3,21 @@
 #include "machine/CodePage.h"
 #include "machine/Machine.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace machine {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 thread_local std::uint64_t t_lastErrorSets = 0;
 
@@ -42,6 +46,35 @@ void appendLine(const std::filesystem::path& file, const std::string& line)
     ::close(fd);
 }
 
+// The library writes every JSON text of the line. Text that is not UTF-8 (never from
+// ansiToUtf8, but an argument may be built elsewhere) is replaced rather than thrown from a
+// destructor.
+void appendJson(std::string& out, const Json& value)
+{
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void appendJsonText(std::string& out, std::string_view text)
+{
+    appendJson(out, Json(text));
+}
+
+// Call and argument names are the API's identifiers, which need no escaping; each trip
+// through the library's writer costs some hundred nanoseconds, and a line has many names.
+void appendJsonName(std::string& out, std::string_view name)
+{
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain) {
+        appendJsonText(out, name);
+        return;
+    }
+    out += '"';
+    out += name;
+    out += '"';
+}
+
 } // namespace
 
 bool traceEnabled()
@@ -55,9 +88,11 @@ void noteLastErrorSet()
     ++t_lastErrorSets;
 }
 
-TraceRecord::TraceRecord(std::string_view call)
-    : m_enabled(traceEnabled()), m_lastErrorSetsAtStart(t_lastErrorSets), m_call(call)
+TraceRecord::TraceRecord(std::string_view call) : m_enabled(traceEnabled()), m_lastErrorSetsAtStart(t_lastErrorSets)
 {
+    if (m_enabled) {
+        m_call = call;
+    }
 }
 
 bool TraceRecord::lastErrorSetDuringCall() const
@@ -76,7 +111,7 @@ TraceRecord::~TraceRecord()
     }
     std::string line = "{\"time\":\"" + timestamp() + "\",\"pid\":" + std::to_string(::getpid()) +
                        ",\"tid\":" + std::to_string(::syscall(SYS_gettid)) + ",\"call\":";
-    appendJsonString(line, m_call);
+    appendJsonName(line, m_call);
     line += ",\"args\":{" + m_args + "}" + m_tail + "}\n";
     appendLine(machine->tracePath(), line);
 }
@@ -86,7 +121,7 @@ void TraceRecord::key(std::string_view name)
     if (!m_args.empty()) {
         m_args += ',';
     }
-    appendJsonString(m_args, name);
+    appendJsonName(m_args, name);
     m_args += ':';
 }
 
@@ -96,7 +131,9 @@ TraceRecord& TraceRecord::arg(std::string_view name, const char* ansi)
         return *this;
     }
     if (!ansi) {
-        return argJson(name, "null");
+        key(name);
+        m_args += "null";
+        return *this;
     }
     return arg(name, std::string_view(ansi));
 }
@@ -105,7 +142,7 @@ TraceRecord& TraceRecord::arg(std::string_view name, std::string_view ansi)
 {
     if (m_enabled) {
         key(name);
-        appendJsonString(m_args, ansiToUtf8(ansi));
+        appendJsonText(m_args, ansiToUtf8(ansi));
     }
     return *this;
 }
@@ -119,11 +156,11 @@ TraceRecord& TraceRecord::arg(std::string_view name, std::int64_t value)
     return *this;
 }
 
-TraceRecord& TraceRecord::argJson(std::string_view name, std::string_view json)
+TraceRecord& TraceRecord::arg(std::string_view name, const Json& value)
 {
     if (m_enabled) {
         key(name);
-        m_args += json;
+        appendJson(m_args, value);
     }
     return *this;
 }
@@ -140,7 +177,7 @@ TraceRecord& TraceRecord::result(std::string_view ansi)
 {
     if (m_enabled) {
         m_tail += ",\"result\":";
-        appendJsonString(m_tail, ansiToUtf8(ansi));
+        appendJsonText(m_tail, ansiToUtf8(ansi));
     }
     return *this;
 }
@@ -151,20 +188,6 @@ TraceRecord& TraceRecord::error(std::uint32_t windowsError)
         m_tail += ",\"error\":" + std::to_string(windowsError);
     }
     return *this;
-}
-
-std::vector<TraceEvent> readTrace(const std::filesystem::path& file)
-{
-    std::vector<TraceEvent> events;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto value = JsonValue::parse(line);
-        if (value && value->isObject()) {
-            events.push_back({line, std::move(*value)});
-        }
-    }
-    return events;
 }
 
 } // namespace machine

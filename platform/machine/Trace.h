@@ -5,17 +5,15 @@
 //    "args":{"lpFileName":"C:\\x.txt"},"result":0,"error":5}
 //
 // Each line is written with one append, so lines of several processes and threads never
-// interleave. Strings are the ANSI arguments converted to UTF-8.
+// interleave. Strings are the ANSI arguments converted to UTF-8. Reading the lines back is
+// TraceReader.h's part.
 #pragma once
 
-#include "machine/Error.h"
-#include "machine/Json.h"
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace machine {
 
@@ -39,7 +37,7 @@ public:
     TraceRecord& arg(std::string_view name, const char* ansi); // null pointer as JSON null
     TraceRecord& arg(std::string_view name, std::string_view ansi);
     TraceRecord& arg(std::string_view name, std::int64_t value);
-    TraceRecord& argJson(std::string_view name, std::string_view json); // already JSON
+    TraceRecord& arg(std::string_view name, const nlohmann::ordered_json& value); // already UTF-8
     TraceRecord& result(std::int64_t value);
     TraceRecord& result(std::string_view ansi);
     TraceRecord& error(std::uint32_t windowsError);
@@ -51,18 +49,11 @@ private:
 
     bool m_enabled;
     std::uint64_t m_lastErrorSetsAtStart = 0;
+    // The line is put together from JSON texts that the library writes; building a tree of
+    // values first would make every traced call a good deal dearer.
     std::string m_call;
     std::string m_args;
     std::string m_tail;
 };
-
-struct TraceEvent {
-    std::string line;
-    JsonValue value;
-    const std::string& call() const { return value["call"].asString(); }
-};
-
-// Reads a trace file; lines that do not parse are skipped.
-std::vector<TraceEvent> readTrace(const std::filesystem::path& file);
 
 } // namespace machine

@@ -14,7 +14,7 @@
 #include "machine/CodePage.h"
 #include "machine/DosAttributes.h"
 #include "machine/FileSystem.h"
-#include "machine/Json.h"
+#include <nlohmann/json.hpp>
 #include "machine/PathResolver.h"
 #include "win32/ApiSupport.h"
 #include "win32/ErrorMapping.h"
@@ -63,16 +63,13 @@ PathList readList(LPCSTR buffer)
     }
 }
 
-std::string listJson(const PathList& list)
+nlohmann::ordered_json listJson(const PathList& list)
 {
-    std::string out = "[";
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const std::string& path : list.paths) {
-        if (out.size() > 1) {
-            out += ',';
-        }
-        machine::appendJsonString(out, machine::ansiToUtf8(std::string_view(path)));
+        out.push_back(machine::ansiToUtf8(std::string_view(path)));
     }
-    return out + "]";
+    return out;
 }
 
 bool hasWildcard(std::string_view name)
@@ -146,7 +143,7 @@ public:
     FileOperation(const machine::Machine& m, SHFILEOPSTRUCTA& op) : m_machine(m), m_op(op) {}
 
     int run(const PathList& sources, const PathList& targets);
-    std::string errorsJson() const { return m_errors + "]"; }
+    const nlohmann::ordered_json& errorsJson() const { return m_errors; }
 
 private:
     struct Item {
@@ -171,7 +168,7 @@ private:
 
     const machine::Machine& m_machine;
     SHFILEOPSTRUCTA& m_op;
-    std::string m_errors = "[";
+    nlohmann::ordered_json m_errors = nlohmann::ordered_json::array();
     bool m_didSomething = false;
     bool m_multipleSources = false;
 };
@@ -188,12 +185,7 @@ const char* FileOperation::verb() const
 
 int FileOperation::fail(const std::string& windowsPath, DWORD code)
 {
-    if (m_errors.size() > 1) {
-        m_errors += ',';
-    }
-    m_errors += "{\"path\":";
-    machine::appendJsonString(m_errors, machine::ansiToUtf8(std::string_view(windowsPath)));
-    m_errors += ",\"code\":" + std::to_string(code) + "}";
+    m_errors.push_back({{"path", machine::ansiToUtf8(std::string_view(windowsPath))}, {"code", code}});
     FileOperationErrorSink sink = g_sink.load();
     if (sink && !flag(FOF_NOERRORUI)) {
         static const char* titles[] = {"Error Moving File or Folder", "Error Copying File or Folder",
@@ -476,9 +468,9 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp)
         trace.arg("wFunc", static_cast<std::int64_t>(op.wFunc))
             .arg("fFlags", static_cast<std::int64_t>(op.fFlags))
             .arg("hwnd", static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(op.hwnd)))
-            .argJson("pFrom", op.pFrom ? listJson(sources) : "null")
+            .arg("pFrom", op.pFrom ? listJson(sources) : nlohmann::ordered_json())
             .arg("pFromBytes", static_cast<std::int64_t>(sources.bytes))
-            .argJson("pTo", op.pTo ? listJson(readList(op.pTo)) : "null")
+            .arg("pTo", op.pTo ? listJson(readList(op.pTo)) : nlohmann::ordered_json())
             .arg("pToBytes", static_cast<std::int64_t>(op.pTo ? readList(op.pTo).bytes : 0))
             .arg("lpszProgressTitle", op.lpszProgressTitle);
     }
@@ -500,6 +492,6 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp)
     }
     FileOperation operation(*m, op);
     int rc = operation.run(sources, targets);
-    trace.argJson("errors", operation.errorsJson()).arg("fAnyOperationsAborted", static_cast<std::int64_t>(op.fAnyOperationsAborted));
+    trace.arg("errors", operation.errorsJson()).arg("fAnyOperationsAborted", static_cast<std::int64_t>(op.fAnyOperationsAborted));
     return done(rc);
 }

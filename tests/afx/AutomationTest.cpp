@@ -1,5 +1,5 @@
 #include "afx/automation/Automation.h"
-#include "machine/Json.h"
+#include <nlohmann/json.hpp>
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -162,21 +162,20 @@ TEST_F(AutomationRunTest, AScriptDrivesTheProgramAsAPersonWould)
 
     std::ifstream file(Path("state.json"));
     const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto parsed = machine::JsonValue::parse(json);
-    ASSERT_TRUE(parsed.ok()) << json;
-    const machine::JsonValue& state = parsed.value();
-    EXPECT_EQ(state["title"].asString(), "Framework Test");
+    const nlohmann::json state = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+    ASSERT_FALSE(state.is_discarded()) << json;
+    EXPECT_EQ(state.at("title").get<std::string>(), "Framework Test");
     bool sawList = false;
-    for (const auto& control : state["controls"].asArray()) {
-        if (control["id"].asNumber() == 105) {
+    for (const auto& control : state.at("controls")) {
+        if (control.at("id").get<double>() == 105) {
             sawList = true;
-            EXPECT_EQ(control["class"].asString(), "SysListView32");
-            ASSERT_EQ(control["rows"].asArray().size(), 2u);
-            EXPECT_EQ(control["rows"].asArray()[1].asArray()[0].asString(), "row 1");
+            EXPECT_EQ(control.at("class").get<std::string>(), "SysListView32");
+            ASSERT_EQ(control.at("rows").size(), 2u);
+            EXPECT_EQ(control.at("rows")[1][0].get<std::string>(), "row 1");
         }
-        if (control["id"].asNumber() == 104) {
-            EXPECT_FALSE(control["enabled"].asBool());
-            EXPECT_TRUE(control["visible"].asBool());
+        if (control.at("id").get<double>() == 104) {
+            EXPECT_FALSE(control.at("enabled").get<bool>());
+            EXPECT_TRUE(control.at("visible").get<bool>());
         }
     }
     EXPECT_TRUE(sawList);

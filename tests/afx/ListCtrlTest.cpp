@@ -122,9 +122,9 @@ TEST_F(ListCtrlTest, AClickOrAKeySelectsARowAndTheMarkIsPainted)
             }
             dlg.m_listRows.EnsureVisible(20, FALSE);
         });
-        const QImage before = d.Grab();
+        const afx::testing::Image before = d.Grab();
         ASSERT_TRUE(d.Click(IDC_ROWS));
-        const QImage clicked = d.Grab();
+        const afx::testing::Image clicked = d.Grab();
         EXPECT_NE(clicked, before) << "the clicked row is marked";
         ASSERT_TRUE(d.PressKey(VK_UP));
         EXPECT_NE(d.Grab(), clicked) << "the mark moved up a row";
@@ -139,7 +139,7 @@ TEST_F(ListCtrlTest, AWorkerInsertsRowsBySentMessagesWhileThePagePaints)
         ASSERT_TRUE(d.WaitEnabled(IDC_START_WORKER));
         d.Click(IDC_START_WORKER);
         // Painting goes on while the worker's calls come in; every grab is a full repaint.
-        ASSERT_TRUE(d.WaitUntil([&] { return !d.Grab().isNull() && dlg.m_bWorkerDone.load(); }));
+        ASSERT_TRUE(d.WaitUntil([&] { return !d.Grab().IsNull() && dlg.m_bWorkerDone.load(); }));
         EXPECT_EQ(dlg.m_nWorkerRows.load(), kWorkerRows);
         EXPECT_EQ(dlg.m_nWorkerMismatches.load(), 0);
         EXPECT_TRUE(d.WaitEnabled(IDC_START_WORKER));

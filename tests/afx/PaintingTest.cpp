@@ -3,7 +3,7 @@
 #include "afx/qt/DialogUnits.h"
 
 #include <QColor>
-#include <QImage>
+#include <QRect>
 
 using afx::testing::Driver;
 
@@ -29,21 +29,21 @@ protected:
             m_state = d.State();
             d.PressKey(VK_ESCAPE);
         });
-        ASSERT_FALSE(m_image.isNull());
+        ASSERT_FALSE(m_image.IsNull());
     }
 
-    QRgb Pixel(int x, int y) const { return m_image.pixel(x, y) | 0xFF000000u; }
+    QRgb Pixel(int x, int y) const { return m_image.Pixel(x, y); }
 
     CTestDlg m_dlg;
-    QImage m_image;
+    afx::testing::Image m_image;
     afx::testing::WindowState m_state;
 };
 
 TEST_F(PaintingTest, ClientAreaFollowsTheDialogUnits)
 {
-    EXPECT_EQ(m_image.size(), QSize(afx::DialogUnitsToPixelsX(200), afx::DialogUnitsToPixelsY(120)));
-    EXPECT_EQ(m_image.size(), QSize(300, 195));
-    EXPECT_EQ(m_image.devicePixelRatio(), 1.0);
+    const QSize size(m_image.width, m_image.height);
+    EXPECT_EQ(size, QSize(afx::DialogUnitsToPixelsX(200), afx::DialogUnitsToPixelsY(120)));
+    EXPECT_EQ(size, QSize(300, 195));
     // Push button 1 at 126,100 size 32 x 14 dialog units.
     EXPECT_EQ(RectOf(*m_state.Control(IDOK)), QRect(189, 163, 48, 23));
 }

@@ -2,7 +2,7 @@
 // machine, Uninstaller.exe started from the product's folder as a separate process, and the
 // wizard it starts driven by an automation script through "Uninstall" and "Finish".
 #include "support/ProgramRun.h"
-#include "machine/RegFile.h"
+#include "machine/MachineSnapshot.h"
 #include "support/TestMachine.h"
 #include "win32/Windows.h"
 
@@ -48,30 +48,13 @@ std::string ReadText(const fs::path& file)
     return text.str();
 }
 
-// Every folder and file of drive C: with its content's digest, by relative host path.
-std::map<std::string, std::string> DriveSnapshot(const TestMachine& machine)
+std::vector<std::string> Changes(const machine::MachineSnapshot& before, const machine::MachineSnapshot& after)
 {
-    std::map<std::string, std::string> entries;
-    const fs::path drive = machine.machine().drivePath('C');
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive)) {
-        const std::string relative = fs::relative(entry.path(), drive).string();
-        if (entry.is_symlink()) {
-            entries[relative] = "link";
-        } else if (entry.is_directory()) {
-            entries[relative] = "folder";
-        } else {
-            const std::string content = ReadText(entry.path());
-            entries[relative] = std::to_string(content.size()) + ":" + std::to_string(std::hash<std::string>{}(content));
-        }
+    std::vector<std::string> lines;
+    for (const machine::MachineChange& change : machine::compare(before, after)) {
+        lines.push_back(machine::describe(change));
     }
-    return entries;
-}
-
-std::string RegistrySnapshot(const TestMachine& machine)
-{
-    auto text = machine::RegFile::exportKeys(machine.machine().registry(), {}, machine::RegFormat::Version5,
-                                             machine.machine().config().codePage);
-    return text ? *text : std::string("export failed");
+    return lines;
 }
 
 void CreateKey(HKEY hRoot, const char* pszSubKey)
@@ -129,8 +112,7 @@ protected:
 
 TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
 {
-    const std::map<std::string, std::string> driveBefore = DriveSnapshot(machine);
-    const std::string registryBefore = RegistrySnapshot(machine);
+    const machine::MachineSnapshot before = machine::MachineSnapshot::capture(machine.machine());
 
     ASSERT_EQ(RunToEnd(kBinDir / "vantrel-machine", {"install", kSampleManifest.string(), "--kit", kBinDir.string()}), 0)
         << Log();
@@ -139,8 +121,8 @@ TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     ASSERT_TRUE(machine.exists(kInstallFolder + "\\help\\images\\cover.png"));
     ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Harbor Works\\Tidemark Notes"));
     ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tidemark Notes"));
-    const std::map<std::string, std::string> driveInstalled = DriveSnapshot(machine);
-    ASSERT_NE(driveInstalled, driveBefore);
+    const machine::MachineSnapshot installed = machine::MachineSnapshot::capture(machine.machine());
+    ASSERT_FALSE(Changes(before, installed).empty());
     machine.clearTrace();
 
     // Started from its place inside the machine, as a person starts it.
@@ -155,18 +137,18 @@ TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     const std::vector<machine::TraceEvent> starts = machine.trace("ShellExecuteA");
     ASSERT_FALSE(starts.empty()) << Log();
     const machine::TraceEvent& wizardStart = starts.front();
-    EXPECT_EQ(wizardStart.value["pid"].asInt(), launcher.pid());
-    EXPECT_EQ(wizardStart.value["args"]["lpFile"].asString(), StagingFolder() + "\\Vantrel.exe");
-    const int wizardPid = static_cast<int>(wizardStart.value["args"]["pid"].asInt());
+    EXPECT_EQ(wizardStart.value.at("pid").get<std::int64_t>(), launcher.pid());
+    EXPECT_EQ(wizardStart.arg("lpFile").get<std::string>(), StagingFolder() + "\\Vantrel.exe");
+    const int wizardPid = static_cast<int>(wizardStart.arg("pid").get<std::int64_t>());
     ASSERT_GT(wizardPid, 0) << Log();
     ASSERT_TRUE(ProgramRun::WaitForProcessEnd(wizardPid, kProgramLimit)) << Log();
 
     // The follow-up target went to the shell when the wizard finished.
     const std::vector<machine::TraceEvent> laterStarts = machine.trace("ShellExecuteA");
     ASSERT_EQ(laterStarts.size(), 2u) << Log();
-    EXPECT_EQ(laterStarts[1].value["pid"].asInt(), wizardPid);
-    EXPECT_EQ(laterStarts[1].value["args"]["lpOperation"].asString(), "open");
-    EXPECT_EQ(laterStarts[1].value["args"]["lpFile"].asString(), kFollowUpTarget);
+    EXPECT_EQ(laterStarts[1].value.at("pid").get<std::int64_t>(), wizardPid);
+    EXPECT_EQ(laterStarts[1].arg("lpOperation").get<std::string>(), "open");
+    EXPECT_EQ(laterStarts[1].arg("lpFile").get<std::string>(), kFollowUpTarget);
 
     // The product is gone: files, folders, empty parents, shortcuts, program group and
     // registry entries; nothing else changed. The staging folder keeps only the wizard's own
@@ -174,15 +156,12 @@ TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     EXPECT_FALSE(machine.exists(kInstallFolder));
     EXPECT_FALSE(machine.exists("C:\\Program Files\\Harbor Works"));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Harbor Works"));
-    std::map<std::string, std::string> driveExpected = driveBefore;
-    const fs::path drive = machine.machine().drivePath('C');
-    const fs::path staging = machine.hostPath(StagingFolder());
-    const fs::path stagedWizard = staging / "Vantrel.exe";
-    driveExpected[fs::relative(staging, drive).string()] = "folder";
-    driveExpected[fs::relative(stagedWizard, drive).string()] = driveInstalled.at(
-        fs::relative(machine.hostPath(kInstallFolder + "\\Vantrel.exe"), drive).string());
-    EXPECT_EQ(DriveSnapshot(machine), driveExpected) << Log();
-    EXPECT_EQ(RegistrySnapshot(machine), registryBefore);
+    const machine::MachineSnapshot after = machine::MachineSnapshot::capture(machine.machine());
+    const std::vector<std::string> expected = {"+ folder " + StagingFolder(), "+ file " + StagingFolder() + "\\Vantrel.exe"};
+    EXPECT_EQ(Changes(before, after), expected) << Log();
+    const auto staged = after.files.find(StagingFolder() + "\\Vantrel.exe");
+    ASSERT_NE(staged, after.files.end());
+    EXPECT_EQ(staged->second.contentHash, installed.files.at(kInstallFolder + "\\Vantrel.exe").contentHash);
 }
 
 }  // namespace

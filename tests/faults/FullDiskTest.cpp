@@ -14,7 +14,7 @@
 #include "KitProgram.h"
 #include "PrivateMount.h"
 
-#include "machine/Trace.h"
+#include "machine/TraceReader.h"
 #include "support/ChildProcess.h"
 #include "support/TestMachine.h"
 #include "win32/Windows.h"
@@ -322,14 +322,14 @@ TEST_P(FullTempFolder, FailedCopyIsReportedNothingPartialIsStartedAndTheProductS
     // Each failed copy reports a full disk; the launcher copies and starts as it always does.
     const std::vector<machine::TraceEvent> copies = m_machine.trace("SHFileOperationA");
     ASSERT_EQ(copies.size(), 2u);
-    EXPECT_EQ(copies[0].value["args"]["pFrom"].asArray()[0].asString(), std::string(kProductFolder) + "\\Vantrel.exe");
-    EXPECT_EQ(copies[0].value["result"].asInt(), c.wizardCopied ? 0 : ERROR_DISK_FULL);
-    EXPECT_EQ(copies[1].value["result"].asInt(), c.manifestCopied ? 0 : ERROR_DISK_FULL);
+    EXPECT_EQ(copies[0].arg("pFrom")[0].get<std::string>(), std::string(kProductFolder) + "\\Vantrel.exe");
+    EXPECT_EQ(copies[0].value.at("result").get<std::int64_t>(), c.wizardCopied ? 0 : ERROR_DISK_FULL);
+    EXPECT_EQ(copies[1].value.at("result").get<std::int64_t>(), c.manifestCopied ? 0 : ERROR_DISK_FULL);
     const std::vector<machine::TraceEvent> starts = m_machine.trace("ShellExecuteA");
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].value["args"]["lpFile"].asString(), tempFolder + "\\$ddinstall\\Vantrel.exe");
+    EXPECT_EQ(starts[0].arg("lpFile").get<std::string>(), tempFolder + "\\$ddinstall\\Vantrel.exe");
     // 42: started. A wizard that was not copied whole is not there to be started.
-    EXPECT_EQ(starts[0].value["result"].asInt() == 42, c.wizardStarted);
+    EXPECT_EQ(starts[0].value.at("result").get<std::int64_t>() == 42, c.wizardStarted);
 
     std::vector<std::string> expectedBoxes;
     const auto copyFailed = [](const std::string& name) {

@@ -97,11 +97,11 @@ TEST_P(VanishingItem, RemovedByAnotherRunJustBeforeItsActionIsNoFailure)
     // The race did happen: the run's own call found nothing to remove.
     const std::vector<machine::TraceEvent> events = m_machine.trace(c.call);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].value["args"][c.argument].asString(), c.item);
+    EXPECT_EQ(events[0].arg(c.argument).get<std::string>(), c.item);
     if (c.call == std::string("_unlink")) {
-        EXPECT_EQ(events[0].value["args"]["errno"].asInt(), ENOENT);
+        EXPECT_EQ(events[0].arg("errno").get<std::int64_t>(), ENOENT);
     } else {
-        EXPECT_EQ(events[0].value["error"].asInt(), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(events[0].value.at("error").get<std::int64_t>(), ERROR_FILE_NOT_FOUND);
     }
     EXPECT_EQ(outcome.Text(IDC_DONE_SUBHEADING), "Uninstall was completed successfully. ");
 }

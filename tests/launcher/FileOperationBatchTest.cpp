@@ -54,19 +54,19 @@ void AppendAll(CFileOperationBatch& batch, const std::vector<std::string>& sourc
 
 // The bytes the shell read from one list, rebuilt from the trace: each path with its zero
 // byte, then the closing zero. Nothing when the pointer was null.
-std::optional<std::string> TracedList(const machine::JsonValue& args, const std::string& name)
+std::optional<std::string> TracedList(const nlohmann::json& args, const std::string& name)
 {
-    const machine::JsonValue& paths = args[name];
-    if (paths.isNull()) {
+    const nlohmann::json& paths = args.at(name);
+    if (paths.is_null()) {
         return std::nullopt;
     }
     std::string bytes;
-    for (const machine::JsonValue& path : paths.asArray()) {
-        bytes += path.asString();
+    for (const nlohmann::json& path : paths) {
+        bytes += path.get<std::string>();
         bytes += '\0';
     }
     bytes += '\0';
-    EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), args[name + "Bytes"].asInt()) << name;
+    EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), args.at(name + "Bytes").get<std::int64_t>()) << name;
     return bytes;
 }
 
@@ -159,16 +159,16 @@ TEST_F(FileOperationBatchTest, TableOfBatchesRefusedOrHandedToTheShell)
             continue;
         }
         ASSERT_EQ(calls.size(), 1u);
-        const machine::JsonValue& args = calls[0].value["args"];
-        EXPECT_EQ(args["wFunc"].asInt(), c.wFunc);
-        EXPECT_EQ(args["fFlags"].asInt(), kQuietFlags | (c.bMultiDest ? FOF_MULTIDESTFILES : 0));
-        EXPECT_EQ(args["hwnd"].asInt(), 0);
-        EXPECT_EQ(args["lpszProgressTitle"].asString(), "");
+        const nlohmann::json& args = calls[0].value.at("args");
+        EXPECT_EQ(args.at("wFunc").get<std::int64_t>(), c.wFunc);
+        EXPECT_EQ(args.at("fFlags").get<std::int64_t>(), kQuietFlags | (c.bMultiDest ? FOF_MULTIDESTFILES : 0));
+        EXPECT_EQ(args.at("hwnd").get<std::int64_t>(), 0);
+        EXPECT_EQ(args.at("lpszProgressTitle").get<std::string>(), "");
         EXPECT_EQ(TracedList(args, "pFrom"), c.expectFrom);
         EXPECT_EQ(TracedList(args, "pTo"), c.expectTo);
 
         EXPECT_EQ(r.bStarted, TRUE);
-        EXPECT_EQ(r.nShellResult, calls[0].value["result"].asInt());
+        EXPECT_EQ(r.nShellResult, calls[0].value.at("result").get<std::int64_t>());
         EXPECT_EQ(r.bReturned, r.nShellResult == 0 ? TRUE : FALSE);
         EXPECT_NE(r.bAborted, kUnwrittenFlag);
     }
@@ -226,7 +226,7 @@ TEST_F(FileOperationBatchTest, OwnerWindowHandleReachesTheShell)
     owner.m_hWnd = nullptr;
     const std::vector<machine::TraceEvent> calls = ShellCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].value["args"]["hwnd"].asInt(), 0x4321);
+    EXPECT_EQ(calls[0].arg("hwnd").get<std::int64_t>(), 0x4321);
 }
 
 TEST_F(FileOperationBatchTest, EveryRunReadsTheListsAsTheyAreThen)
@@ -240,8 +240,8 @@ TEST_F(FileOperationBatchTest, EveryRunReadsTheListsAsTheyAreThen)
 
     const std::vector<machine::TraceEvent> calls = ShellCalls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(TracedList(calls[0].value["args"], "pFrom"), A0 + "\0"s);
-    EXPECT_EQ(TracedList(calls[1].value["args"], "pFrom"), A0 + B0 + "\0"s);
+    EXPECT_EQ(TracedList(calls[0].value.at("args"), "pFrom"), A0 + "\0"s);
+    EXPECT_EQ(TracedList(calls[1].value.at("args"), "pFrom"), A0 + B0 + "\0"s);
     EXPECT_TRUE(machine.exists("C:\\Out\\bb.txt"));
 }
 
@@ -270,7 +270,7 @@ TEST_F(FileOperationBatchTest, SecondRunKeepsTheMultipleDestinationsFlag)
         const std::vector<machine::TraceEvent> calls = ShellCalls();
         ASSERT_EQ(calls.size(), 2u);
         for (const machine::TraceEvent& call : calls) {
-            EXPECT_EQ(call.value["args"]["fFlags"].asInt(), kQuietFlags | FOF_MULTIDESTFILES);
+            EXPECT_EQ(call.arg("fFlags").get<std::int64_t>(), kQuietFlags | FOF_MULTIDESTFILES);
         }
     }
 }

@@ -126,24 +126,24 @@ TEST_F(HandOverTest, CopiesWizardThenManifestThenStartsTheCopy)
     const char* kSources[] = {"\\Vantrel.exe", "\\Uninstallerpathtn.ini"};
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(kSources[i]);
-        const machine::JsonValue& args = copies[i]->value["args"];
-        EXPECT_EQ(args["wFunc"].asInt(), FO_COPY);
-        EXPECT_EQ(args["fFlags"].asInt(), 0x0298);
-        ASSERT_EQ(args["pFrom"].asArray().size(), 1u);
-        EXPECT_EQ(args["pFrom"].asArray()[0].asString(), kProductFolder + kSources[i]);
-        ASSERT_EQ(args["pTo"].asArray().size(), 1u);
-        EXPECT_EQ(args["pTo"].asArray()[0].asString(), m_strStaging + "\\");
+        const nlohmann::json& args = copies[i]->value.at("args");
+        EXPECT_EQ(args.at("wFunc").get<std::int64_t>(), FO_COPY);
+        EXPECT_EQ(args.at("fFlags").get<std::int64_t>(), 0x0298);
+        ASSERT_EQ(args.at("pFrom").size(), 1u);
+        EXPECT_EQ(args.at("pFrom")[0].get<std::string>(), kProductFolder + kSources[i]);
+        ASSERT_EQ(args.at("pTo").size(), 1u);
+        EXPECT_EQ(args.at("pTo")[0].get<std::string>(), m_strStaging + "\\");
     }
     // The page owns whatever window the shell shows.
-    EXPECT_NE(copies[0]->value["args"]["hwnd"].asInt(), 0);
-    EXPECT_EQ(copies[0]->value["args"]["hwnd"].asInt(), copies[1]->value["args"]["hwnd"].asInt());
+    EXPECT_NE(copies[0]->value.at("args").at("hwnd").get<std::int64_t>(), 0);
+    EXPECT_EQ(copies[0]->value.at("args").at("hwnd").get<std::int64_t>(), copies[1]->value.at("args").at("hwnd").get<std::int64_t>());
 
-    const machine::JsonValue& startArgs = start->value["args"];
-    EXPECT_EQ(startArgs["lpOperation"].asString(), "open");
-    EXPECT_EQ(startArgs["lpFile"].asString(), Staged("Vantrel.exe"));
-    EXPECT_TRUE(startArgs["lpParameters"].isNull());
-    EXPECT_TRUE(startArgs["lpDirectory"].isNull());
-    EXPECT_EQ(startArgs["nShowCmd"].asInt(), SW_SHOW);
+    const nlohmann::json& startArgs = start->value.at("args");
+    EXPECT_EQ(startArgs.at("lpOperation").get<std::string>(), "open");
+    EXPECT_EQ(startArgs.at("lpFile").get<std::string>(), Staged("Vantrel.exe"));
+    EXPECT_TRUE(startArgs.at("lpParameters").is_null());
+    EXPECT_TRUE(startArgs.at("lpDirectory").is_null());
+    EXPECT_EQ(startArgs.at("nShowCmd").get<std::int64_t>(), SW_SHOW);
 
     EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
     EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
@@ -169,7 +169,7 @@ TEST_F(HandOverTest, StagingFolderIsCreatedWhenMissingAndReusedWhenThere)
             EXPECT_EQ(machine.readFile(Staged("other.txt")), "left alone");
         } else {
             EXPECT_EQ(calls.front().call(), "CreateDirectoryA");
-            EXPECT_EQ(calls.front().value["args"]["lpPathName"].asString(), m_strStaging);
+            EXPECT_EQ(calls.front().arg("lpPathName").get<std::string>(), m_strStaging);
         }
         EXPECT_EQ(machine.readFile(Staged("Vantrel.exe")), kWizardContent);
         EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
@@ -184,8 +184,8 @@ TEST_F(HandOverTest, MissingWizardStillCopiesTheManifestAndTriesTheStart)
 
     const std::vector<machine::TraceEvent> copies = machine.trace("SHFileOperationA");
     ASSERT_EQ(copies.size(), 2u);
-    EXPECT_NE(copies[0].value["result"].asInt(), 0);
-    EXPECT_EQ(copies[1].value["result"].asInt(), 0);
+    EXPECT_NE(copies[0].value.at("result").get<std::int64_t>(), 0);
+    EXPECT_EQ(copies[1].value.at("result").get<std::int64_t>(), 0);
     EXPECT_EQ(CountCalls("ShellExecuteA"), 1);
     EXPECT_FALSE(machine.exists(Staged("Vantrel.exe")));
     EXPECT_EQ(machine.readFile(Staged("Uninstallerpathtn.ini")), kManifestContent);
@@ -319,7 +319,7 @@ TEST_F(HandOverRefusalTest, WizardStillRunningFromTheStagingFolderStopsTheLaunch
               32);
     const std::vector<machine::TraceEvent> starts = machine.trace("ShellExecuteA");
     ASSERT_EQ(starts.size(), 1u);
-    const int wizardPid = static_cast<int>(starts[0].value["args"]["pid"].asInt());
+    const int wizardPid = static_cast<int>(starts[0].arg("pid").get<std::int64_t>());
 
     ExpectRefused("An uninstall is already running");
 

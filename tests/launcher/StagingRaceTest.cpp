@@ -142,7 +142,7 @@ protected:
     {
         machine.writeFile("C:\\release", "");
         for (const machine::TraceEvent& start : machine.trace("ShellExecuteA")) {
-            const int pid = static_cast<int>(start.value["args"]["pid"].asInt());
+            const int pid = static_cast<int>(start.arg("pid").get<std::int64_t>());
             if (pid > 0) {
                 EXPECT_TRUE(ProgramRun::WaitForProcessEnd(pid, kLimit));
             }

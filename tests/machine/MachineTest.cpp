@@ -4,6 +4,7 @@
 #include "machine/CodePage.h"
 #include "machine/PathResolver.h"
 #include "machine/Trace.h"
+#include "machine/TraceReader.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,46 @@ TEST(PathParse, ComponentsFollowThePlatformsRules)
     EXPECT_FALSE(machine::PathResolver::parse("\\\\server\\share", "C:\\"));
 }
 
+// Lines written before the trace went through a JSON library still read, and a line written
+// now has the very same form: only time, pid and tid differ. A line cut short (a process
+// killed mid-write) is skipped.
+TEST(Trace, KeepsItsFormatAcrossTheJsonLibrary)
+{
+    TestMachine machine;
+    const std::filesystem::path old = std::filesystem::path(VANTREL_SOURCE_DIR) / "tests/machine/data/trace-before-library.jsonl";
+    const std::vector<machine::TraceEvent> events = machine::readTrace(old);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].call(), "SHFileOperationA");
+    EXPECT_EQ(events[0].arg("pFrom").at(0).get<std::string>(), "C:\\Kit\\Vantrel.exe");
+    EXPECT_TRUE(events[0].arg("lpszProgressTitle").is_null());
+    EXPECT_EQ(events[0].arg("note").get<std::string>(), "tab\there \x01 caf\xc3\xa9 \"q\"");
+    EXPECT_TRUE(events[0].arg("absent").is_null());
+    EXPECT_EQ(events[1].value.at("result").get<std::string>(), "C:\\Users\\user\\AppData\\Local\\Temp\\");
+
+    machine.clearTrace();
+    {
+        machine::TraceRecord record("SHFileOperationA");
+        record.arg("wFunc", std::int64_t{2})
+            .arg("pFrom", nlohmann::ordered_json::array({"C:\\Kit\\Vantrel.exe"}))
+            .arg("lpszProgressTitle", static_cast<const char*>(nullptr))
+            .arg("note", "tab\there \x01 caf\xe9 \"q\"");
+        record.result(std::int64_t{0}).error(5);
+    }
+    const std::vector<machine::TraceEvent> now = machine.trace();
+    ASSERT_EQ(now.size(), 1u);
+    // The old line with this process's time, pid and tid put in.
+    std::string expected = events[0].line;
+    const auto replaceNumber = [&](const std::string& key, const std::string& value) {
+        const std::size_t start = expected.find("\"" + key + "\":") + key.size() + 3;
+        const std::size_t end = expected.find(',', start);
+        expected.replace(start, end - start, value);
+    };
+    replaceNumber("time", now[0].value.at("time").dump());
+    replaceNumber("pid", now[0].value.at("pid").dump());
+    replaceNumber("tid", now[0].value.at("tid").dump());
+    EXPECT_EQ(now[0].line, expected);
+}
+
 TEST(Trace, EachCallIsOneJsonLineInOrder)
 {
     TestMachine machine;
@@ -227,14 +268,14 @@ TEST(Trace, EachCallIsOneJsonLineInOrder)
     auto events = machine.trace();
     ASSERT_EQ(events.size(), 2u);
     const auto& first = events[0].value;
-    EXPECT_EQ(first["call"].asString(), "FirstCall");
-    EXPECT_EQ(first["args"]["text"].asString(), "C:\\caf\xc3\xa9 \"quoted\"\n"); // ANSI 0xE9 became UTF-8
-    EXPECT_EQ(first["args"]["number"].asInt(), -7);
-    EXPECT_TRUE(first["args"]["none"].isNull());
-    EXPECT_EQ(first["result"].asInt(), 1);
-    EXPECT_EQ(first["error"].asInt(), 5);
-    EXPECT_EQ(first["pid"].asInt(), ::getpid());
-    EXPECT_TRUE(first["time"].isString());
+    EXPECT_EQ(first.at("call").get<std::string>(), "FirstCall");
+    EXPECT_EQ(first.at("args").at("text").get<std::string>(), "C:\\caf\xc3\xa9 \"quoted\"\n"); // ANSI 0xE9 became UTF-8
+    EXPECT_EQ(first.at("args").at("number").get<std::int64_t>(), -7);
+    EXPECT_TRUE(first.at("args").at("none").is_null());
+    EXPECT_EQ(first.at("result").get<std::int64_t>(), 1);
+    EXPECT_EQ(first.at("error").get<std::int64_t>(), 5);
+    EXPECT_EQ(first.at("pid").get<std::int64_t>(), ::getpid());
+    EXPECT_TRUE(first.at("time").is_string());
     EXPECT_EQ(events[1].call(), "SecondCall");
 }
 

@@ -9,7 +9,7 @@
 
 #include "machine/Machine.h"
 #include "machine/MachineConfig.h"
-#include "machine/Trace.h"
+#include "machine/TraceReader.h"
 
 #include <filesystem>
 #include <memory>

@@ -46,12 +46,12 @@ protected:
     {
         Rows opens;
         for (const machine::TraceEvent& event : m_machine.trace("ShellExecuteA")) {
-            const machine::JsonValue& args = event.value["args"];
-            EXPECT_EQ(args["lpOperation"].asString(), "open");
-            EXPECT_TRUE(args["lpParameters"].isNull());
-            EXPECT_TRUE(args["lpDirectory"].isNull());
-            EXPECT_EQ(args["nShowCmd"].asInt(), SW_SHOWNORMAL);
-            opens.push_back(args["lpFile"].asString());
+            const nlohmann::json& args = event.value.at("args");
+            EXPECT_EQ(args.at("lpOperation").get<std::string>(), "open");
+            EXPECT_TRUE(args.at("lpParameters").is_null());
+            EXPECT_TRUE(args.at("lpDirectory").is_null());
+            EXPECT_EQ(args.at("nShowCmd").get<std::int64_t>(), SW_SHOWNORMAL);
+            opens.push_back(args.at("lpFile").get<std::string>());
         }
         return opens;
     }
@@ -155,9 +155,9 @@ TEST_F(Finish, EmptiesTheStagingFolderButNeverFollowsALinkOutOfIt)
         Rows all;
         for (const machine::TraceEvent& event : m_machine.trace()) {
             if (event.call() == "DeleteFileA") {
-                all.push_back(event.value["args"]["lpFileName"].asString());
+                all.push_back(event.arg("lpFileName").get<std::string>());
             } else if (event.call() == "RemoveDirectoryA") {
-                all.push_back(event.value["args"]["lpPathName"].asString());
+                all.push_back(event.arg("lpPathName").get<std::string>());
             }
         }
         return all;

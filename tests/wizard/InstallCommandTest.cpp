@@ -197,7 +197,7 @@ TEST_F(InstallCommand, UsageErrorsWriteNothing)
     const Rows before = DriveC();
     for (const Rows& args : {Rows{}, Rows{manifest, manifest}, Rows{manifest, "--kit"}, Rows{"--bogus", manifest}}) {
         EXPECT_EQ(Install(args), 2) << ::testing::PrintToString(args);
-        EXPECT_NE(m_strErrors.find("usage: vantrel-machine install MANIFEST [--kit DIR]"), std::string::npos);
+        EXPECT_NE(m_strErrors.find("Run 'vantrel-machine install --help' for usage."), std::string::npos);
     }
     EXPECT_EQ(DriveC(), before);
 }

@@ -3,8 +3,9 @@
 #include "PageColours.h"
 #include "PageFixture.h"
 
-#include <QColor>
-#include <QImage>
+#include <QPoint>
+
+#include <cstdint>
 
 #include <string>
 
@@ -12,6 +13,7 @@ namespace {
 
 using afx::testing::ControlState;
 using afx::testing::Driver;
+using afx::testing::Image;
 using afx::testing::WindowState;
 
 struct Rgb {
@@ -24,10 +26,10 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c)
     return os << "RGB(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-Rgb Pixel(const QImage& image, int x, int y)
+Rgb Pixel(const Image& image, int x, int y)
 {
-    const QColor c = image.pixelColor(x, y);
-    return {c.red(), c.green(), c.blue()};
+    const std::uint32_t c = image.Pixel(x, y);
+    return {afx::testing::RedOf(c), afx::testing::GreenOf(c), afx::testing::BlueOf(c)};
 }
 
 Rgb FromColorRef(COLORREF c)
@@ -41,10 +43,10 @@ const Rgb kBanner{245, 247, 253};
 class PagePaintingTest : public PageFixture {
 protected:
     // Grabs the page after `prepare` has run on the user-interface thread.
-    QImage GrabPage(CVantrelDlg& dlg, WindowState* state, const std::function<void()>& prepare = {})
+    Image GrabPage(CVantrelDlg& dlg, WindowState* state, const std::function<void()>& prepare = {})
     {
         WriteManifest(kExampleHeader);
-        QImage image;
+        Image image;
         const WindowState shown = ShowPage(dlg, [&](Driver& d) {
             if (prepare) {
                 d.OnUi(prepare);
@@ -78,8 +80,8 @@ TEST_F(PagePaintingTest, BackgroundRowsAreShaded)
 {
     CVantrelDlg dlg;
     // The banner covers rows 0 to 75; without it the shading shows there too.
-    const QImage image = GrabPage(dlg, nullptr, [&] { dlg.GetDlgItem(IDC_BANNER)->ShowWindow(SW_HIDE); });
-    ASSERT_FALSE(image.isNull());
+    const Image image = GrabPage(dlg, nullptr, [&] { dlg.GetDlgItem(IDC_BANNER)->ShowWindow(SW_HIDE); });
+    ASSERT_FALSE(image.IsNull());
     const struct {
         int row;
         Rgb colour;
@@ -88,7 +90,7 @@ TEST_F(PagePaintingTest, BackgroundRowsAreShaded)
     for (const auto& c : cases) {
         // Left of every control, and at the right edge.
         EXPECT_EQ(Pixel(image, 3, c.row), c.colour) << "row " << c.row;
-        EXPECT_EQ(Pixel(image, image.width() - 1, c.row), c.colour) << "row " << c.row;
+        EXPECT_EQ(Pixel(image, image.width - 1, c.row), c.colour) << "row " << c.row;
     }
 }
 
@@ -102,8 +104,8 @@ TEST_F(PagePaintingTest, TextsTakeTheColourOfWhatLiesBehindThem)
 {
     CVantrelDlg dlg;
     WindowState state;
-    const QImage image = GrabPage(dlg, &state);
-    ASSERT_FALSE(image.isNull());
+    const Image image = GrabPage(dlg, &state);
+    ASSERT_FALSE(image.IsNull());
     const struct {
         int id;
         Rgb colour;
@@ -128,8 +130,8 @@ TEST_F(PagePaintingTest, ButtonsAndListKeepTheirDefaultColours)
 {
     CVantrelDlg dlg;
     WindowState state;
-    const QImage image = GrabPage(dlg, &state, [&] { dlg.GetDlgItem(IDC_PROGRESS_LIST)->ShowWindow(SW_SHOWNORMAL); });
-    ASSERT_FALSE(image.isNull());
+    const Image image = GrabPage(dlg, &state, [&] { dlg.GetDlgItem(IDC_PROGRESS_LIST)->ShowWindow(SW_SHOWNORMAL); });
+    ASSERT_FALSE(image.IsNull());
     for (const int id : {IDC_UNINSTALL, IDC_CANCEL, IDC_PROGRESS_LIST}) {
         SCOPED_TRACE(id);
         const ControlState* control = state.Control(id);
@@ -149,7 +151,7 @@ TEST_F(PagePaintingTest, ControlsShownLaterTakeTheirColoursByIdentifier)
 {
     CVantrelDlg dlg;
     WindowState state;
-    const QImage image = GrabPage(dlg, &state, [&] {
+    const Image image = GrabPage(dlg, &state, [&] {
         for (const int id : {IDC_HEADING, IDC_SUBHEADING, IDC_INTRO, IDC_FOLDER_LABEL, IDC_INSTALL_FOLDER}) {
             dlg.GetDlgItem(id)->ShowWindow(SW_HIDE);
         }
@@ -172,31 +174,31 @@ TEST_F(PagePaintingTest, MinimisedPageShowsTheIconCentred)
 {
     WriteManifest(kExampleHeader);
     CVantrelDlg dlg;
-    QImage image;
+    Image image;
     ShowPage(dlg, [&](Driver& d) { image = d.GrabIconic(); });
-    ASSERT_FALSE(image.isNull());
+    ASSERT_FALSE(image.IsNull());
     const int cxIcon = GetSystemMetrics(SM_CXICON);
     const int cyIcon = GetSystemMetrics(SM_CYICON);
-    const int left = (image.width() - cxIcon + 1) / 2;
-    const int top = (image.height() - cyIcon + 1) / 2;
+    const int left = (image.width - cxIcon + 1) / 2;
+    const int top = (image.height - cyIcon + 1) / 2;
     // Along the icon's middle row and column, the pixels that differ from what lies beside
     // the icon all lie inside its square: the drawn icon is centred by the formula.
     const int midX = left + cxIcon / 2;
     const int midY = top + cyIcon / 2;
-    const QColor besideH = image.pixelColor(left - 8, midY);
+    const std::uint32_t besideH = image.Pixel(left - 8, midY);
     // Controls lie close above and below the icon's place; two pixels of margin are clear.
-    const QColor besideV = image.pixelColor(midX, top - 2);
-    ASSERT_EQ(besideH, image.pixelColor(left + cxIcon + 7, midY));
-    ASSERT_EQ(besideV, image.pixelColor(midX, top + cyIcon + 1));
-    int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
+    const std::uint32_t besideV = image.Pixel(midX, top - 2);
+    ASSERT_EQ(besideH, image.Pixel(left + cxIcon + 7, midY));
+    ASSERT_EQ(besideV, image.Pixel(midX, top + cyIcon + 1));
+    int minX = image.width, maxX = -1, minY = image.height, maxY = -1;
     for (int x = left - 8; x < left + cxIcon + 8; ++x) {
-        if (image.pixelColor(x, midY) != besideH) {
+        if (image.Pixel(x, midY) != besideH) {
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
         }
     }
     for (int y = top - 2; y < top + cyIcon + 2; ++y) {
-        if (image.pixelColor(midX, y) != besideV) {
+        if (image.Pixel(midX, y) != besideV) {
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
         }

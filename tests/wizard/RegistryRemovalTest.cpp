@@ -122,23 +122,23 @@ protected:
         std::map<std::string, Opened> opened;
         Rows deletions;
         for (const machine::TraceEvent& event : m_machine.trace()) {
-            const machine::JsonValue& args = event.value["args"];
-            if (event.call() == "RegOpenKeyExA" && args.has("hkResult")) {
-                const bool bView = (args["samDesired"].asInt() & KEY_WOW64_32KEY) != 0;
-                opened[args["hkResult"].asString()] = {args["hKey"].asString() + "|" + args["lpSubKey"].asString(), bView};
+            const nlohmann::json& args = event.value.at("args");
+            if (event.call() == "RegOpenKeyExA" && args.contains("hkResult")) {
+                const bool bView = (args.at("samDesired").get<std::int64_t>() & KEY_WOW64_32KEY) != 0;
+                opened[args.at("hkResult").get<std::string>()] = {args.at("hKey").get<std::string>() + "|" + args.at("lpSubKey").get<std::string>(), bView};
                 continue;
             }
             const bool bKey = event.call() == "SHDeleteKeyA";
             if (!bKey && event.call() != "RegDeleteValueA") {
                 continue;
             }
-            const std::string hKey = args[bKey ? "hkey" : "hKey"].asString();
+            const std::string hKey = args.at(bKey ? "hkey" : "hKey").get<std::string>();
             const auto found = opened.find(hKey);
             std::string text = event.call() + " " + (found == opened.end() ? hKey + "|" : found->second.path);
             if (bKey) {
-                text += (found == opened.end() ? "" : "\\") + args["pszSubKey"].asString();
+                text += (found == opened.end() ? "" : "\\") + args.at("pszSubKey").get<std::string>();
             } else {
-                text += "|" + args["lpValueName"].asString();
+                text += "|" + args.at("lpValueName").get<std::string>();
             }
             deletions.push_back(text);
             if (outsideView && found != opened.end() && !found->second.bInstallerView) {

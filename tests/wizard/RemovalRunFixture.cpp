@@ -145,8 +145,8 @@ std::vector<std::string> RemovalRunFixture::Arguments(const std::string& call, c
 {
     std::vector<std::string> values;
     for (const machine::TraceEvent& event : m_machine.trace(call)) {
-        const machine::JsonValue& value = event.value["args"][arg];
-        values.push_back(value.isString() ? value.asString() : std::to_string(value.asInt()));
+        const nlohmann::json& value = event.arg(arg);
+        values.push_back(value.is_string() ? value.get<std::string>() : std::to_string(value.get<std::int64_t>()));
     }
     return values;
 }

@@ -56,7 +56,7 @@ TEST(VantrelProgram, EndsWithANonZeroStatusWithoutAManifest)
     // The manifest was looked for once, beside the program, and nothing else was read.
     int openings = 0;
     for (const auto& event : machine.trace("CreateFileA")) {
-        openings += event.value["args"]["lpFileName"].asString() == kManifest ? 1 : 0;
+        openings += event.arg("lpFileName").get<std::string>() == kManifest ? 1 : 0;
     }
     EXPECT_EQ(openings, 1);
 }

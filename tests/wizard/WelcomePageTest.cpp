@@ -242,7 +242,7 @@ int ManifestOpenings(const TestMachine& machine, const std::string& path)
 {
     int count = 0;
     for (const auto& event : machine.trace("CreateFileA")) {
-        if (event.value["args"]["lpFileName"].asString() == path) {
+        if (event.arg("lpFileName").get<std::string>() == path) {
             ++count;
         }
     }

@@ -491,35 +491,25 @@ void CarryOut(const machine::Machine& m, const InstallPlan& plan)
     }
 }
 
-int Usage()
+struct InstallArgs {
+    std::string manifest;
+    std::string kit;
+};
+
+void DefineInstallOptions(CLI::App& command, InstallArgs& args)
 {
-    std::fprintf(stderr, "usage: vantrel-machine install MANIFEST [--kit DIR]\n");
-    return 2;
+    command.description("Install a product on the machine from its uninstall manifest, as the product's "
+                        "installer would have.");
+    command.add_option("MANIFEST", args.manifest, "the uninstall manifest (a host path)")->required();
+    command.add_option("--kit", args.kit, "also copy Uninstaller.exe and Vantrel.exe from this folder, and the "
+                                          "manifest, into the install folder")
+        ->type_name("DIR");
 }
 
-}  // namespace
-
-int RunInstallCommand(int argc, char** argv)
+int InstallProduct(const InstallArgs& args)
 {
-    std::string manifestHost;
-    std::string kitHost;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--kit") {
-            if (i + 1 >= argc || !kitHost.empty()) {
-                return Usage();
-            }
-            kitHost = argv[++i];
-        } else if (arg.rfind("--", 0) == 0 || !manifestHost.empty()) {
-            return Usage();
-        } else {
-            manifestHost = arg;
-        }
-    }
-    if (manifestHost.empty()) {
-        return Usage();
-    }
-
+    const std::string& manifestHost = args.manifest;
+    const std::string& kitHost = args.kit;
     try {
         if (!fs::is_regular_file(manifestHost)) {
             throw InstallError{"no manifest at " + manifestHost};
@@ -541,4 +531,29 @@ int RunInstallCommand(int argc, char** argv)
         std::fprintf(stderr, "vantrel-machine install: %s\n", error.message.c_str());
         return 1;
     }
+}
+
+}  // namespace
+
+void AddInstallCommand(CLI::App& tool, CommandTable& table)
+{
+    auto args = std::make_shared<InstallArgs>();
+    CLI::App* command = tool.add_subcommand("install");
+    DefineInstallOptions(*command, *args);
+    table.add(command, [args] { return InstallProduct(*args); });
+}
+
+int RunInstallCommand(int argc, char** argv)
+{
+    CLI::App command{"", "install"};
+    InstallArgs args;
+    DefineInstallOptions(command, args);
+    try {
+        command.parse(argc, argv);
+    } catch (const CLI::Success& done) {
+        return command.exit(done);
+    } catch (const CLI::ParseError& error) {
+        return UsageError("install", error.what());
+    }
+    return InstallProduct(args);
 }

@@ -13,6 +13,9 @@
 // machine's own drives (never on Z:, the host).
 #pragma once
 
-// argv[0] is the word "install"; the arguments follow it. Returns 0 when installed, 1 for
-// bad input or a failed write, 2 for a usage error; messages go to stderr.
+#include "Commands.h"
+
+// The command as a program of its own, for tests that lay products out in-process: argv[0]
+// is the word "install"; the arguments follow it. Returns 0 when installed, 1 for bad input
+// or a failed write, 2 for a usage error; messages go to stderr.
 int RunInstallCommand(int argc, char** argv);

@@ -19,8 +19,7 @@ using machine::RegistryStore;
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "vantrel-machine reg: %s\n", message.c_str());
-    return 1;
+    return ::Fail("reg", message);
 }
 
 struct KeyRef {
@@ -141,9 +140,6 @@ machine::Result<std::string> Encode(const std::string& type, const std::string& 
 
 int Query(RegistryStore& store, const std::vector<std::string>& args)
 {
-    if (args.empty() || args.size() > 2) {
-        return Fail("query KEY [NAME]");
-    }
     auto ref = ParseKey(args[0]);
     if (!ref) {
         return Fail(ref.error().describe());
@@ -177,9 +173,6 @@ int Query(RegistryStore& store, const std::vector<std::string>& args)
 
 int Set(RegistryStore& store, const std::vector<std::string>& args)
 {
-    if (args.size() != 4) {
-        return Fail("set KEY NAME TYPE DATA");
-    }
     auto ref = ParseKey(args[0]);
     if (!ref) {
         return Fail(ref.error().describe());
@@ -203,9 +196,6 @@ int Set(RegistryStore& store, const std::vector<std::string>& args)
 
 int Delete(RegistryStore& store, const std::vector<std::string>& args)
 {
-    if (args.empty() || args.size() > 2) {
-        return Fail("delete KEY [NAME]");
-    }
     auto ref = ParseKey(args[0]);
     if (!ref) {
         return Fail(ref.error().describe());
@@ -227,9 +217,6 @@ int Delete(RegistryStore& store, const std::vector<std::string>& args)
 
 int Import(const machine::Machine& m, const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        return Fail("import FILE");
-    }
     std::ifstream in(args[0], std::ios::binary);
     if (!in) {
         return Fail("cannot read " + args[0]);
@@ -240,23 +227,9 @@ int Import(const machine::Machine& m, const std::vector<std::string>& args)
     return rc ? 0 : Fail(args[0] + ": " + rc.error().describe() + " (nothing imported)");
 }
 
-int Export(const machine::Machine& m, const std::vector<std::string>& args)
+int Export(const machine::Machine& m, const std::string& file, const std::vector<std::string>& keys, bool regedit4)
 {
-    std::string file;
-    std::vector<std::string> keys;
-    machine::RegFormat format = machine::RegFormat::Version5;
-    for (const std::string& arg : args) {
-        if (arg == "--regedit4") {
-            format = machine::RegFormat::Regedit4;
-        } else if (file.empty()) {
-            file = arg;
-        } else {
-            keys.push_back(arg);
-        }
-    }
-    if (file.empty()) {
-        return Fail("export FILE [--regedit4] [KEY ...]");
-    }
+    const machine::RegFormat format = regedit4 ? machine::RegFormat::Regedit4 : machine::RegFormat::Version5;
     auto text = machine::RegFile::exportKeys(m.registry(), keys, format, m.config().codePage);
     if (!text) {
         return Fail(text.error().describe());
@@ -278,23 +251,77 @@ int Export(const machine::Machine& m, const std::vector<std::string>& args)
     return 0;
 }
 
+// The words each reg command takes, in their order.
+struct RegArgs {
+    std::vector<std::string> words;
+    std::string name; // the optional value name of query and delete
+    std::vector<std::string> keys;
+    bool regedit4 = false;
+};
+
+// Runs one reg command on the machine's registry.
+CommandRun OnRegistry(std::shared_ptr<RegArgs> args, int (*command)(RegistryStore&, const std::vector<std::string>&))
+{
+    return [args, command] {
+        auto m = machine::Machine::current();
+        if (!m) {
+            return Fail("no machine (see the message above)");
+        }
+        std::vector<std::string> words = args->words;
+        if (!args->name.empty()) {
+            words.push_back(args->name);
+        }
+        return command(m->registry(), words);
+    };
+}
+
 } // namespace
 
-int RunRegCommand(int argc, char** argv)
+void AddRegCommands(CLI::App& tool, CommandTable& table)
 {
-    if (argc < 2) {
-        return Fail("query | set | delete | import | export");
-    }
-    std::string verb = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
-    auto m = machine::Machine::current();
-    if (!m) {
-        return Fail("no machine (see the message above)");
-    }
-    if (verb == "query") return Query(m->registry(), args);
-    if (verb == "set") return Set(m->registry(), args);
-    if (verb == "delete") return Delete(m->registry(), args);
-    if (verb == "import") return Import(*m, args);
-    if (verb == "export") return Export(*m, args);
-    return Fail("unknown reg command '" + verb + "'");
+    CLI::App* reg = tool.add_subcommand("reg", "Query and change the machine's registry.");
+    reg->require_subcommand(1);
+    reg->footer("KEY is ROOT\\path, ROOT a full or short root name (HKEY_CURRENT_USER or HKCU); a value NAME of @ "
+                "is the key's default value.");
+
+    auto query = std::make_shared<RegArgs>(RegArgs{std::vector<std::string>(1)});
+    CLI::App* queryCommand = reg->add_subcommand("query", "Print a key's values and subkeys, or one value.");
+    queryCommand->add_option("KEY", query->words[0], "the key")->required();
+    queryCommand->add_option("NAME", query->name, "only this value");
+    table.add(queryCommand, OnRegistry(query, Query));
+
+    auto set = std::make_shared<RegArgs>(RegArgs{std::vector<std::string>(4)});
+    CLI::App* setCommand = reg->add_subcommand("set", "Set a value, creating its key if needed.");
+    setCommand->add_option("KEY", set->words[0], "the key")->required();
+    setCommand->add_option("NAME", set->words[1], "the value's name")->required();
+    setCommand->add_option("TYPE", set->words[2], "REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ (entries split by \\0), "
+                                                  "REG_DWORD, REG_QWORD, REG_BINARY or REG_NONE (hex pairs)")
+        ->required();
+    setCommand->add_option("DATA", set->words[3], "the data")->required();
+    table.add(setCommand, OnRegistry(set, Set));
+
+    auto remove = std::make_shared<RegArgs>(RegArgs{std::vector<std::string>(1)});
+    CLI::App* deleteCommand = reg->add_subcommand("delete", "Delete a key with everything below it, or one value.");
+    deleteCommand->add_option("KEY", remove->words[0], "the key")->required();
+    deleteCommand->add_option("NAME", remove->name, "only this value");
+    table.add(deleteCommand, OnRegistry(remove, Delete));
+
+    auto import = std::make_shared<std::string>();
+    CLI::App* importCommand = reg->add_subcommand("import", "Import a .reg file: all of it or, on an error, nothing.");
+    importCommand->add_option("FILE", *import, "the .reg file (a host path)")->required();
+    table.add(importCommand, [import] {
+        auto m = machine::Machine::current();
+        return m ? Import(*m, {*import}) : Fail("no machine (see the message above)");
+    });
+
+    auto exportArgs = std::make_shared<RegArgs>(RegArgs{std::vector<std::string>(1)});
+    CLI::App* exportCommand = reg->add_subcommand("export", "Write keys (default: all) to a .reg file.");
+    exportCommand->add_option("FILE", exportArgs->words[0], "the .reg file to write (a host path)")->required();
+    exportCommand->add_option("KEY", exportArgs->keys, "the keys to write, each with everything below it");
+    exportCommand->add_flag("--regedit4", exportArgs->regedit4, "the older REGEDIT4 format");
+    table.add(exportCommand, [exportArgs] {
+        auto m = machine::Machine::current();
+        return m ? Export(*m, exportArgs->words[0], exportArgs->keys, exportArgs->regedit4)
+                 : Fail("no machine (see the message above)");
+    });
 }

@@ -18,6 +18,8 @@ public:
     // True once the session's body has returned: no dialog will appear any more, so waits
     // give up at once.
     static bool BodyFinished();
+    // Ends every dialog of the session still open with `result` (from any thread).
+    static void EndOpenDialogs(INT_PTR result);
 };
 
 }  // namespace afx

@@ -6,9 +6,13 @@
 // which called EnsureApplication). The drive function runs on a separate driver thread, so
 // that a dialog's modal loop, a nested dialog (an About box, a message box) or a worker can
 // run while the test waits. Every Driver member carries its work to the user-interface
-// thread; actions are posted as real Qt mouse and key events (a disabled or hidden control
-// ignores them, just as it ignores a person), and waits poll a condition on the user-interface
-// thread until it holds or the timeout passes. Nothing waits for a fixed time.
+// thread; actions are posted as real mouse and key input to the controls (a disabled or hidden
+// control ignores them, just as it ignores a person), and waits poll a condition on the
+// user-interface thread until it holds or the timeout passes. Nothing waits for a fixed time.
+//
+// This header is the same for both targets; each has its own implementation, chosen by the
+// build: qt/ (the framework's Qt backend on Linux) and windows/ (the system's own windows,
+// seen through the platform's API alone).
 //
 // Example:
 //
@@ -29,9 +33,8 @@
 #pragma once
 
 #include "afx/DriverHooks.h"
-#include "afx/WinUser.h"
-
-#include <QImage>
+#include "afx/automation/Image.h"
+#include "afx/automation/WindowApi.h"
 
 #include <chrono>
 #include <functional>
@@ -127,11 +130,20 @@ public:
     // The active dialog's state; an empty state (hwnd null) when no dialog is shown.
     WindowState State();
     std::string DumpJson() { return State().ToJson(); }
-    // The active dialog's client area as painted by the framework (device pixel ratio 1).
-    QImage Grab();
+    // The active dialog's client area as painted (device pixel ratio 1); null when no dialog
+    // is shown.
+    Image Grab();
     // The page alone (no controls), painted as if the window were minimised: IsIconic() is
-    // TRUE meanwhile, so the page's WM_PAINT takes its minimised path.
-    QImage GrabIconic();
+    // TRUE meanwhile, so the page's WM_PAINT takes its minimised path. Linux only: on Windows
+    // the system paints a minimised window itself, and this is null.
+    Image GrabIconic();
+
+    // Calls onRow (on the user-interface thread) for every row list view `listId` of the
+    // active dialog holds now, then for every row inserted into a list of that id until the
+    // process ends; texts in UTF-8, one per column as known at insertion. No row is missed
+    // or reported twice.
+    using RowFn = std::function<void(int row, const std::vector<std::string>& texts)>;
+    void FollowRows(int listId, RowFn onRow);
     HWND ActiveDialog();
 
     // Runs fn on the user-interface thread and returns when it has finished there.

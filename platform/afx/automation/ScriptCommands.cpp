@@ -1,11 +1,7 @@
 #include "afx/automation/ScriptCommands.h"
 
-#include "afx/WinUser.h"
-#include "afx/automation/SessionHooks.h"
-#include "machine/CodePage.h"
-
-#include <QImage>
-#include <QString>
+#include "afx/automation/Png.h"
+#include "afx/automation/WindowApi.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,17 +79,17 @@ std::optional<int> AnswerOf(const std::string& word)
     return Number(word);
 }
 
-// Rows of the followed lists go to one stream, line by line, as they are inserted.
-struct RowFollower {
+// Where followed rows go: standard output or files the script named, kept open until the
+// process ends because rows keep coming after the script is done.
+struct RowFiles {
     std::mutex mutex;
-    std::map<int, std::ostream*> lists;  // list id -> where its rows go
     std::vector<std::unique_ptr<std::ofstream>> files;
 };
 
-RowFollower& Follower()
+RowFiles& OpenRowFiles()
 {
-    static RowFollower follower;
-    return follower;
+    static RowFiles files;
+    return files;
 }
 
 // texts: UTF-8.
@@ -104,20 +100,6 @@ std::string RowLine(int id, std::size_t index, const std::vector<std::string>& t
         line += (i == 0 ? " " : " | ") + texts[i];
     }
     return line;
-}
-
-void FollowRow(int listId, int row, const std::vector<std::string>& ansiTexts)
-{
-    RowFollower& f = Follower();
-    std::lock_guard lock(f.mutex);
-    auto it = f.lists.find(listId);
-    if (it != f.lists.end()) {
-        std::vector<std::string> texts;
-        for (const std::string& text : ansiTexts) {
-            texts.push_back(machine::ansiToUtf8(text));
-        }
-        *it->second << RowLine(listId, static_cast<std::size_t>(row), texts) << std::endl;
-    }
 }
 
 // Argument checks, run when the script is read so that a typo fails at once and not in the
@@ -185,14 +167,14 @@ bool Screenshot(StepContext& c, const Args& a)
         c.failure = "no dialog to take a screenshot of";
         return false;
     }
-    return c.Check(c.driver.Grab().save(QString::fromStdString(a[0]), "PNG"), "cannot write the PNG file");
+    return c.Check(testing::WritePng(c.driver.Grab(), a[0]), "cannot write the PNG file");
 }
 
 bool FollowRows(StepContext& c, const Args& a)
 {
     const int list = Id(a, 0);
     std::ostream* target = &c.out;
-    RowFollower& f = Follower();
+    RowFiles& files = OpenRowFiles();
     if (a.size() == 2) {
         auto file = std::make_unique<std::ofstream>(a[1], std::ios::binary | std::ios::trunc);
         if (!*file) {
@@ -200,21 +182,12 @@ bool FollowRows(StepContext& c, const Args& a)
             return false;
         }
         target = file.get();
-        std::lock_guard lock(f.mutex);
-        f.files.push_back(std::move(file));
+        std::lock_guard lock(files.mutex);
+        files.files.push_back(std::move(file));
     }
-    // The rows already there first, then each row as it is inserted; both on the
-    // user-interface thread, so that no row is missed or printed twice.
-    c.driver.OnUi([&] {
-        std::lock_guard lock(f.mutex);
-        f.lists[list] = target;
-        SessionHooks::Instance().SetRowListener(&FollowRow);
-        const testing::WindowState state = c.driver.State();
-        if (const testing::ControlState* cs = state.Control(list)) {
-            for (std::size_t r = 0; r < cs->rows.size(); ++r) {
-                *target << RowLine(list, r, cs->rows[r]) << std::endl;
-            }
-        }
+    c.driver.FollowRows(list, [target, list](int row, const std::vector<std::string>& texts) {
+        std::lock_guard lock(OpenRowFiles().mutex);
+        *target << RowLine(list, static_cast<std::size_t>(row), texts) << std::endl;
     });
     return true;
 }

@@ -1,52 +1,34 @@
 // The driver's view of a dialog as JSON, for scripts' dump command and for tests.
 #include "afx/automation/Driver.h"
 
-#include "machine/Json.h"
-
-#include <sstream>
+#include <nlohmann/json.hpp>
 
 namespace afx::testing {
-namespace {
-
-std::string JsonString(const std::string& utf8)
-{
-    std::string out;
-    machine::appendJsonString(out, utf8);
-    return out;
-}
-
-}  // namespace
 
 std::string WindowState::ToJson() const
 {
-    std::ostringstream out;
-    out << "{\"title\":" << JsonString(title) << ",\"visible\":" << (visible ? "true" : "false") << ",\"client\":["
-        << clientWidth << "," << clientHeight << "],\"controls\":[";
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const ControlState& c = controls[i];
-        out << (i == 0 ? "" : ",") << "{\"id\":" << c.id << ",\"class\":" << JsonString(c.className)
-            << ",\"text\":" << JsonString(c.text) << ",\"visible\":" << (c.visible ? "true" : "false")
-            << ",\"enabled\":" << (c.enabled ? "true" : "false") << ",\"focused\":" << (c.focused ? "true" : "false")
-            << ",\"rect\":[" << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom << "]";
+    using Json = nlohmann::ordered_json;
+    Json controlList = Json::array();
+    for (const ControlState& c : controls) {
+        Json control = {{"id", c.id},
+                        {"class", c.className},
+                        {"text", c.text},
+                        {"visible", c.visible},
+                        {"enabled", c.enabled},
+                        {"focused", c.focused},
+                        {"rect", {c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}}};
         if (c.className == "SysListView32") {
-            out << ",\"columns\":[";
-            for (std::size_t k = 0; k < c.columns.size(); ++k) {
-                out << (k == 0 ? "" : ",") << JsonString(c.columns[k]);
-            }
-            out << "],\"rows\":[";
-            for (std::size_t r = 0; r < c.rows.size(); ++r) {
-                out << (r == 0 ? "" : ",") << "[";
-                for (std::size_t k = 0; k < c.rows[r].size(); ++k) {
-                    out << (k == 0 ? "" : ",") << JsonString(c.rows[r][k]);
-                }
-                out << "]";
-            }
-            out << "]";
+            control["columns"] = c.columns;
+            control["rows"] = c.rows;
         }
-        out << "}";
+        controlList.push_back(std::move(control));
     }
-    out << "]}";
-    return out.str();
+    Json state = {{"title", title},
+                  {"visible", visible},
+                  {"client", {clientWidth, clientHeight}},
+                  {"controls", std::move(controlList)}};
+    // Window texts may hold bytes that are not UTF-8; they are replaced, never thrown on.
+    return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace afx::testing

@@ -3,7 +3,7 @@
 #include "afx/Dialog.h"
 #include "afx/qt/HostApplication.h"
 #include "afx/automation/DriveSession.h"
-#include "afx/automation/SessionHooks.h"
+#include "afx/automation/qt/SessionHooks.h"
 
 #include <QApplication>
 

@@ -2,11 +2,23 @@
 // object's InitInstance, as on the other target.
 #include "afx/WinApp.h"
 #include "afx/WinUser.h"
+#include "afx/automation/ScriptedRun.h"
 #include "afx/core/Exceptions.h"
+
+#include <string>
 
 namespace {
 
 constexpr int kCannotStart = 2;
+
+// The executable's file name ("Vantrel.exe"): it picks the automation script's section.
+std::string ProgramName()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string full(path);
+    return full.substr(full.find_last_of("\\/") + 1);
+}
 
 int ShowExceptionReport(LPCSTR lpszText, UINT nType)
 {
@@ -38,8 +50,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
     AfxSetExceptionReportSink(&ShowExceptionReport);
 
+    // Under VANTREL_AUTOMATION the run is driven by its script; without it, it simply runs.
+    auto scripted = afx::automation::ScriptedRun::Succeeded;
     try {
-        RunProgram(*theApp);
+        scripted = afx::automation::RunScripted(ProgramName(), [&] { RunProgram(*theApp); });
     } catch (CException* e) {
         e->ReportError();
         e->Delete();
@@ -47,5 +61,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     // The program does not end under a running worker.
     afx::WaitForWorkers();
-    return theApp->ExitInstance();
+    const int code = theApp->ExitInstance();
+    return scripted != afx::automation::ScriptedRun::Succeeded ? static_cast<int>(scripted) : code;
 }

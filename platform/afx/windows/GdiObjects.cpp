@@ -1,54 +1,13 @@
-// The GDI classes over the system's handles: each object owns one handle and deletes it.
+// The GDI classes over the system's handles: what each kind of handle is made from.
 #include "afx/Bitmap.h"
 #include "afx/Brush.h"
 #include "afx/Font.h"
-#include "afx/GdiObject.h"
 #include "afx/GdiWrappers.h"
 #include "afx/Pen.h"
 #include "afx/WinApp.h"
 #include "afx/core/Exceptions.h"
 
 #include <cstring>
-
-CGdiObject::~CGdiObject()
-{
-    DeleteObject();
-}
-
-BOOL CGdiObject::Attach(HGDIOBJ hObject)
-{
-    if (hObject == nullptr || m_hObject != nullptr) {
-        return FALSE;
-    }
-    m_hObject = hObject;
-    afx::GdiWrappers::SetPermanent(hObject, this);
-    return TRUE;
-}
-
-HGDIOBJ CGdiObject::Detach()
-{
-    HGDIOBJ handle = m_hObject;
-    if (handle != nullptr) {
-        afx::GdiWrappers::ClearPermanent(handle, this);
-    }
-    m_hObject = nullptr;
-    return handle;
-}
-
-BOOL CGdiObject::DeleteObject()
-{
-    if (m_hObject == nullptr) {
-        return FALSE;
-    }
-    HGDIOBJ handle = Detach();
-    afx::GdiWrappers::Forget(handle);
-    return ::DeleteObject(handle);
-}
-
-BOOL CGdiObject::CreateStockObject(int nIndex)
-{
-    return Attach(::GetStockObject(nIndex));
-}
 
 CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
 {

@@ -96,8 +96,8 @@ TEST_F(MachineFileOperation, AMissingSourceIsReportedToTheSinkUnlessSilenced)
     auto events = machine.trace("SHFileOperationA");
     ASSERT_EQ(events.size(), 2u);
     for (const auto& event : events) {
-        ASSERT_EQ(event.value["args"]["errors"].asArray().size(), 1u);
-        EXPECT_EQ(event.value["args"]["errors"].asArray()[0]["code"].asInt(), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(event.arg("errors").size(), 1u);
+        EXPECT_EQ(event.arg("errors")[0].at("code").get<std::int64_t>(), ERROR_FILE_NOT_FOUND);
     }
 }
 
@@ -113,14 +113,14 @@ TEST_F(MachineFileOperation, TheTraceKeepsThePathListsByteForByte)
     EXPECT_EQ(SHFileOperationA(&op), 0);
     auto events = machine.trace("SHFileOperationA");
     ASSERT_EQ(events.size(), 1u);
-    const auto& args = events[0].value["args"];
+    const auto& args = events[0].value.at("args");
     // The empty path ends the list: the shell reads one path and its two closing zeros.
-    ASSERT_EQ(args["pFrom"].asArray().size(), 1u);
-    EXPECT_EQ(args["pFrom"].asArray()[0].asString(), "C:\\Kit\\Vantrel.exe");
-    EXPECT_EQ(args["pFromBytes"].asInt(), static_cast<std::int64_t>(std::strlen("C:\\Kit\\Vantrel.exe") + 2));
-    EXPECT_EQ(args["pTo"].asArray()[0].asString(), "C:\\Stage\\");
-    EXPECT_EQ(args["pToBytes"].asInt(), static_cast<std::int64_t>(std::strlen("C:\\Stage\\") + 2));
-    EXPECT_EQ(args["fFlags"].asInt(), kLauncherFlags);
+    ASSERT_EQ(args.at("pFrom").size(), 1u);
+    EXPECT_EQ(args.at("pFrom")[0].get<std::string>(), "C:\\Kit\\Vantrel.exe");
+    EXPECT_EQ(args.at("pFromBytes").get<std::int64_t>(), static_cast<std::int64_t>(std::strlen("C:\\Kit\\Vantrel.exe") + 2));
+    EXPECT_EQ(args.at("pTo")[0].get<std::string>(), "C:\\Stage\\");
+    EXPECT_EQ(args.at("pToBytes").get<std::int64_t>(), static_cast<std::int64_t>(std::strlen("C:\\Stage\\") + 2));
+    EXPECT_EQ(args.at("fFlags").get<std::int64_t>(), kLauncherFlags);
 }
 
 TEST_F(MachineFileOperation, WithoutConfirmationARequestThatWouldAskIsRefused)

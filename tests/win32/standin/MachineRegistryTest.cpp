@@ -72,9 +72,9 @@ TEST_F(MachineRegistry, CallsAreTracedWithTheirRootAndResult)
     SHDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Nothing");
     auto events = machine.trace("SHDeleteKeyA");
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].value["args"]["hkey"].asString(), "HKEY_LOCAL_MACHINE");
-    EXPECT_EQ(events[0].value["args"]["pszSubKey"].asString(), "Software\\Nothing");
-    EXPECT_EQ(events[0].value["result"].asInt(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(events[0].arg("hkey").get<std::string>(), "HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(events[0].arg("pszSubKey").get<std::string>(), "Software\\Nothing");
+    EXPECT_EQ(events[0].value.at("result").get<std::int64_t>(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(MachineRegistry, TheClassesViewListsEachClassOnceAndIsNeverDeleted)

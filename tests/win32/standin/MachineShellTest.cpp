@@ -198,8 +198,8 @@ TEST(MachineShellExecute, AProgramStartsDetachedOnTheSameMachine)
               "one\ntwo words\n;rm\n-rf\n$HOME\nmachine=" + machine.machine().root().string() + "\n");
     auto events = machine.trace("ShellExecuteA");
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].value["args"]["lpFile"].asString(), "C:\\TOOL.EXE");
-    EXPECT_EQ(events[0].value["result"].asInt(), result);
+    EXPECT_EQ(events[0].arg("lpFile").get<std::string>(), "C:\\TOOL.EXE");
+    EXPECT_EQ(events[0].value.at("result").get<std::int64_t>(), result);
 }
 
 TEST(MachineShellExecute, AStartedProgramHoldsItsImageFromTheMomentTheCallReturns)

@@ -187,8 +187,8 @@ TEST(MachineSystem, SleepIsScaledAndTraced)
     saved ? ::setenv("VANTREL_TIME_SCALE", restore.c_str(), 1) : ::unsetenv("VANTREL_TIME_SCALE");
     auto events = machine.trace("Sleep");
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].value["args"]["dwMilliseconds"].asInt(), 60000);
-    EXPECT_EQ(std::stod(events[0].value["args"]["scale"].asString()), 0.0);
+    EXPECT_EQ(events[0].arg("dwMilliseconds").get<std::int64_t>(), 60000);
+    EXPECT_EQ(std::stod(events[0].arg("scale").get<std::string>()), 0.0);
 }
 
 TEST(MachineSystem, TheTimeScaleReadsOnlySensibleValues)

@@ -41,13 +41,13 @@ TEST(TraceError, AFailedCallLogsTheErrorItSetItselfOrNone)
 
         const std::vector<machine::TraceEvent> events = machine.trace(c.call);
         ASSERT_EQ(events.size(), 1u);
-        const machine::JsonValue& event = events[0].value;
+        const nlohmann::json& event = events[0].value;
         if (dwAfter == kLeftOver) {
             // The call did not touch the error: it has none of its own to log.
-            EXPECT_FALSE(event.has("error")) << events[0].line;
+            EXPECT_FALSE(event.contains("error")) << events[0].line;
         } else {
-            ASSERT_TRUE(event.has("error")) << events[0].line;
-            EXPECT_EQ(event["error"].asInt(), static_cast<std::int64_t>(dwAfter));
+            ASSERT_TRUE(event.contains("error")) << events[0].line;
+            EXPECT_EQ(event.at("error").get<std::int64_t>(), static_cast<std::int64_t>(dwAfter));
         }
     }
 }
@@ -63,8 +63,8 @@ TEST(TraceError, ACallThatSetsTheSameErrorAgainStillLogsIt)
 
     const std::vector<machine::TraceEvent> events = machine.trace("RemoveDirectoryA");
     ASSERT_EQ(events.size(), 1u);
-    ASSERT_TRUE(events[0].value.has("error")) << events[0].line;
-    EXPECT_EQ(events[0].value["error"].asInt(), static_cast<std::int64_t>(kLeftOver));
+    ASSERT_TRUE(events[0].value.contains("error")) << events[0].line;
+    EXPECT_EQ(events[0].value.at("error").get<std::int64_t>(), static_cast<std::int64_t>(kLeftOver));
 }
 
 }  // namespace

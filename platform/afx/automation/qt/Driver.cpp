@@ -2,7 +2,8 @@
 
 #include "afx/qt/DialogWindow.h"
 #include "afx/automation/DriveSession.h"
-#include "afx/automation/SessionHooks.h"
+#include "afx/automation/Polling.h"
+#include "afx/automation/qt/SessionHooks.h"
 #include "afx/qt/ListViewWindow.h"
 #include "afx/Menu.h"
 #include "afx/ModalStack.h"
@@ -16,13 +17,19 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QImage>
 #include <QPixmap>
 
+#include <map>
+#include <mutex>
 #include <thread>
 
 
 namespace afx {
 namespace {
+
+using testing::Driver;
+using testing::Image;
 
 DialogWindow* ActiveWindow()
 {
@@ -99,6 +106,56 @@ QWidget* KeyTarget(DialogWindow* dialog)
     return dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
 }
 
+Image ImageOf(const QImage& grabbed)
+{
+    const QImage rgb = grabbed.convertToFormat(QImage::Format_RGB32);
+    Image image(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            image.Pixel(x, y) = line[x] | 0xFF000000u;
+        }
+    }
+    return image;
+}
+
+std::vector<std::string> Utf8Texts(const std::vector<std::string>& ansiTexts)
+{
+    std::vector<std::string> texts;
+    for (const std::string& text : ansiTexts) {
+        texts.push_back(machine::ansiToUtf8(text));
+    }
+    return texts;
+}
+
+// The followed lists: one listener among the framework's hooks hands each row to the
+// follower of its list.
+struct RowFollowers {
+    std::mutex mutex;
+    std::map<int, Driver::RowFn> byList;
+};
+
+RowFollowers& Followers()
+{
+    static RowFollowers followers;
+    return followers;
+}
+
+void ReportRow(int listId, int row, const std::vector<std::string>& ansiTexts)
+{
+    Driver::RowFn follower;
+    {
+        RowFollowers& followers = Followers();
+        std::lock_guard lock(followers.mutex);
+        if (auto it = followers.byList.find(listId); it != followers.byList.end()) {
+            follower = it->second;
+        }
+    }
+    if (follower) {
+        follower(row, Utf8Texts(ansiTexts));
+    }
+}
+
 QMenu* OpenSystemMenu()
 {
     QWidget* popup = QApplication::activePopupWidget();
@@ -110,16 +167,6 @@ QMenu* OpenSystemMenu()
 
 namespace testing {
 
-const ControlState* WindowState::Control(int id) const
-{
-    for (const ControlState& control : controls) {
-        if (control.id == id) {
-            return &control;
-        }
-    }
-    return nullptr;
-}
-
 Driver::Driver() = default;
 Driver::~Driver() = default;
 
@@ -130,21 +177,7 @@ void Driver::SetTimeout(std::chrono::milliseconds timeout)
 
 bool Driver::WaitUntil(const std::function<bool()>& condition)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + m_timeout;
-    for (;;) {
-        const bool finished = DriveSession::BodyFinished();
-        if (UiThread::Call(condition, false)) {
-            return true;
-        }
-        // Once the code under test has returned, nothing can change any more.
-        if (finished || std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        // Look often at first, when the awaited change usually comes, then less often.
-        const bool early = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(early ? 1 : 5));
-    }
+    return automation::PollUntil([&] { return UiThread::Call(condition, false); }, m_timeout);
 }
 
 void Driver::Sync()
@@ -414,20 +447,20 @@ WindowState Driver::State()
     });
 }
 
-QImage Driver::Grab()
+Image Driver::Grab()
 {
     return UiThread::Call([] {
         DialogWindow* dialog = ActiveWindow();
-        return dialog != nullptr ? dialog->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+        return dialog != nullptr ? ImageOf(dialog->grab().toImage()) : Image();
     });
 }
 
-QImage Driver::GrabIconic()
+Image Driver::GrabIconic()
 {
     return UiThread::Call([] {
         DialogWindow* dialog = ActiveWindow();
         if (dialog == nullptr) {
-            return QImage();
+            return Image();
         }
         // A minimised window shows none of its controls: only the page's own painting.
         QImage image(dialog->size(), QImage::Format_RGB32);
@@ -435,7 +468,25 @@ QImage Driver::GrabIconic()
         dialog->SetForcedIconic(true);
         dialog->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         dialog->SetForcedIconic(false);
-        return image;
+        return ImageOf(image);
+    });
+}
+
+void Driver::FollowRows(int listId, RowFn onRow)
+{
+    // The rows there now and the listener are both handled on the user-interface thread,
+    // where rows are inserted, so none is missed or reported twice.
+    UiThread::Invoke([&] {
+        RowFollowers& followers = Followers();
+        {
+            std::lock_guard lock(followers.mutex);
+            followers.byList[listId] = onRow;
+        }
+        SessionHooks::Instance().SetRowListener(&ReportRow);
+        auto* list = dynamic_cast<ListViewWindow*>(ControlOf(ActiveWindow(), listId));
+        for (int r = 0; list != nullptr && r < list->RowCount(); ++r) {
+            onRow(r, Utf8Texts(list->Row(r)));
+        }
     });
 }
 

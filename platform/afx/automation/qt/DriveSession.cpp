@@ -3,7 +3,7 @@
 #include "afx/MessageBoxes.h"
 #include "afx/ModalStack.h"
 #include "afx/UiThread.h"
-#include "afx/automation/SessionHooks.h"
+#include "afx/automation/qt/SessionHooks.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +23,11 @@ bool DriveSession::BodyFinished()
     return g_bodyFinished.load();
 }
 
+void DriveSession::EndOpenDialogs(INT_PTR result)
+{
+    UiThread::Post([result] { ModalStack::EndAll(static_cast<int>(result)); });
+}
+
 void DriveSession::Run(const std::function<void()>& body, const testing::DriveFn& drive, bool endOpenDialogs)
 {
     g_bodyFinished = false;
@@ -39,11 +44,11 @@ void DriveSession::Run(const std::function<void()>& body, const testing::DriveFn
                 for (int i = 0; i < 3; ++i) {
                     d.Sync();
                 }
-                UiThread::Post([] { ModalStack::EndAll(static_cast<int>(testing::kNotEndedByDriver)); });
+                EndOpenDialogs(testing::kNotEndedByDriver);
             }
         } catch (...) {
             failure = std::current_exception();
-            UiThread::Post([] { ModalStack::EndAll(static_cast<int>(testing::kNotEndedByDriver)); });
+            EndOpenDialogs(testing::kNotEndedByDriver);
         }
         driveDone = true;
         UiThread::Post([] {});  // wakes the user-interface thread

@@ -1,4 +1,4 @@
-#include "afx/automation/SessionHooks.h"
+#include "afx/automation/qt/SessionHooks.h"
 
 #include <utility>
 

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Whole-process benchmarks of the Windows build under Wine, each against a minimal Win32
+program of ours started the same way (cmake/wine-run, in the build's Wine prefix) and in turn.
+
+  startup   Vantrel.exe from start to its welcome page painted (then closed by a script),
+            against bench_MinimalDialog.exe, which shows one dialog and ends after its
+            first paint.
+  pacing    Vantrel.exe removing 200 rows' worth of items with its real pauses, beyond its
+            own start-up and close, against bench_PacedRows.exe, whose worker thread inserts
+            200 rows into a list view by sent messages with a 100 ms pause before each,
+            beyond the minimal dialog's start-up and close.
+
+Vantrel.exe is looked for in BUILD/bin; without it only the yardsticks are measured.
+Run inside a display (make bench-windows uses xvfb-run).
+
+Usage: bench/wine_process.py BUILD-FOLDER [startup|pacing ...]
+Every figure is the median of a few runs; BENCH_RUNS changes how many.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "windows"))
+WINE_RUN = os.path.join(ROOT, "cmake", "wine-run")
+PROGRAMS = os.path.join(BUILD, "bench-programs")
+VANTREL = os.path.join(BUILD, "bin", "Vantrel.exe")
+DRIVE_C = os.path.join(BUILD, "wineprefix", "drive_c")
+RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+
+INSTALL = "C:\\Program Files\\Bench Works\\Bench"
+RUN_SCRIPT = """[Vantrel.exe]
+timeout 3600
+wait-enabled 1004
+click 1004
+wait-visible 1009
+click 1009
+wait-closed
+"""
+START_SCRIPT = """[Vantrel.exe]
+wait-painted
+close
+"""
+
+
+def host(windows_path):
+    assert windows_path[:3].upper() == "C:\\"
+    return os.path.join(DRIVE_C, *windows_path[3:].split("\\"))
+
+
+def wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def timed(program, env=None):
+    start = time.perf_counter()
+    subprocess.run([WINE_RUN, program], env=env or dict(os.environ), check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+class Kit:
+    """Vantrel.exe and a manifest in a folder of the prefix's drive C:, with 199 files to
+    remove (the files and the one existing level above the install folder's parent give
+    200 rows, as in the Linux pacing benchmark)."""
+
+    def __init__(self):
+        self.kit = host("C:\\BenchKit")
+        shutil.rmtree(self.kit, ignore_errors=True)
+        os.makedirs(self.kit)
+        shutil.copy(VANTREL, self.kit)
+        self.program = os.path.join(self.kit, "Vantrel.exe")
+        self.script = os.path.join(self.kit, "script.txt")
+        self.refill()
+
+    def refill(self):
+        folder = f"{INSTALL}\\dir0000"
+        os.makedirs(host(folder), exist_ok=True)
+        lines = ["Bench", "C:\\Bench", "1.0", "Bench Works", "%ProductName% - Uninstall", "", "[files]"]
+        for i in range(199):
+            path = f"{folder}\\file{i:06d}.dat"
+            with open(host(path), "wb") as out:
+                out.write(b"x" * 64)
+            lines.append(path)
+        lines += ["[/files]", "[shrt]", "[/shrt]", "[regst]", "[/regst]", "Bench"]
+        with open(os.path.join(self.kit, "Uninstallerpathtn.ini"), "w", newline="\r\n") as out:
+            out.write("\n".join(lines) + "\n")
+
+    def run(self, script):
+        with open(self.script, "w") as out:
+            out.write(script)
+        return timed(self.program, dict(os.environ, VANTREL_AUTOMATION=wine_path(self.script)))
+
+    def left_behind(self):
+        folder = host(f"{INSTALL}\\dir0000")
+        return len(os.listdir(folder)) if os.path.isdir(folder) else 0
+
+    def close(self):
+        shutil.rmtree(self.kit, ignore_errors=True)
+        shutil.rmtree(host(INSTALL), ignore_errors=True)
+
+
+def startup():
+    minimal = os.path.join(PROGRAMS, "bench_MinimalDialog.exe")
+    kit = Kit() if os.path.exists(VANTREL) else None
+    try:
+        timed(minimal)  # the first starts warm the caches
+        if kit:
+            kit.run(START_SCRIPT)
+        wizard, baseline = [], []
+        for _ in range(max(RUNS, 11)):
+            baseline.append(timed(minimal))
+            if kit:
+                wizard.append(kit.run(START_SCRIPT))
+    finally:
+        if kit:
+            kit.close()
+    baseline = statistics.median(baseline)
+    if not wizard:
+        print(f"startup: minimal Win32 dialog {baseline * 1000:.0f} ms; no {VANTREL} to compare")
+        return
+    wizard = statistics.median(wizard)
+    print(f"startup: wizard {wizard * 1000:.0f} ms, minimal Win32 dialog {baseline * 1000:.0f} ms, "
+          f"ratio {wizard / baseline:.2f} (budget 1.50)")
+
+
+def pacing():
+    minimal = os.path.join(PROGRAMS, "bench_MinimalDialog.exe")
+    paced = os.path.join(PROGRAMS, "bench_PacedRows.exe")
+    kit = Kit() if os.path.exists(VANTREL) else None
+    yardstick, wizard = [], []
+    try:
+        for _ in range(RUNS):
+            yardstick.append(timed(paced) - timed(minimal))
+            if kit:
+                kit.refill()
+                run = kit.run(RUN_SCRIPT)
+                if kit.left_behind():
+                    raise SystemExit(f"pacing: the wizard left {kit.left_behind()} files behind")
+                wizard.append(run - kit.run(START_SCRIPT))
+    finally:
+        if kit:
+            kit.close()
+    yardstick = statistics.median(yardstick)
+    print(f"pacing: minimal Win32 program {yardstick:.2f} s beyond start-up and close "
+          f"(200 x 100 ms = 20.00 s, ratio {yardstick / 20:.3f})")
+    if wizard:
+        run = statistics.median(wizard)
+        print(f"pacing: wizard {run:.2f} s beyond start-up and close, ratio to the minimal program "
+              f"{run / yardstick:.3f} (budget 1.05)")
+    else:
+        print(f"pacing: no {VANTREL} to compare")
+
+
+def stop_wine_server():
+    """A server left from another display would serve this run's programs; one is started
+    afresh inside this run's display, and ended after it."""
+    env = dict(os.environ, WINEPREFIX=os.path.join(BUILD, "wineprefix"))
+    subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL)
+
+
+BENCHMARKS = {"startup": startup, "pacing": pacing}
+stop_wine_server()
+try:
+    for name in sys.argv[2:] or list(BENCHMARKS):
+        BENCHMARKS[name]()
+finally:
+    stop_wine_server()
