@@ -128,6 +128,20 @@ protected:
         PrepareMachine();
     }
 
+    void TearDown() override
+    {
+        if (m_wizard && !WaitForProcessEnd(*m_wizard, 0)) {
+            EndProcess(*m_wizard);
+        }
+    }
+
+    // The wizard the launcher started, found among its children.
+    std::optional<DWORD> FindWizard(DWORD launcherPid)
+    {
+        m_wizard = FindChildProcess(launcherPid, "Vantrel.exe");
+        return m_wizard;
+    }
+
     // What the machine has before the product comes, and keeps after it has gone.
     void PrepareMachine()
     {
@@ -159,6 +173,7 @@ protected:
     std::string Launcher() const { return m_manifest.installFolder + "\\Uninstaller.exe"; }
 
     SampleManifest m_manifest;
+    std::optional<DWORD> m_wizard;
 };
 
 TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
@@ -182,7 +197,7 @@ TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     // executable is then still in use and stays behind.
     StartedProgram launcher(Launcher(), {}, {}, kWorkFolder + "\\uninstall.log");
     ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\uninstall.log");
-    const std::optional<DWORD> wizard = FindChildProcess(launcher.Pid(), "Vantrel.exe");
+    const std::optional<DWORD> wizard = FindWizard(launcher.Pid());
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
     HWND page = WaitForWindow("Tidemark Notes 2.1 - Uninstall", kProgramLimit);
     ASSERT_NE(page, nullptr) << "the wizard's page did not open";
@@ -233,7 +248,7 @@ TEST_F(UninstallUnderWine, ThePageStatesArePhotographed)
                                                          "wait-closed\n");
     StartedProgram launcher(Launcher(), {}, {{"VANTREL_AUTOMATION", script}}, kWorkFolder + "\\pictures.log");
     ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0u);
-    const std::optional<DWORD> wizard = FindChildProcess(launcher.Pid(), "Vantrel.exe");
+    const std::optional<DWORD> wizard = FindWizard(launcher.Pid());
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
     HWND page = WaitForWindow("Tidemark Notes 2.1 - Uninstall", kProgramLimit);
     ASSERT_NE(page, nullptr) << "the wizard's page did not open";
@@ -258,7 +273,7 @@ TEST_F(UninstallUnderWine, LauncherRefusesWhileTheStagedWizardStillRuns)
     ASSERT_FALSE(HasFailure());
     StartedProgram first(Launcher(), {}, {}, kWorkFolder + "\\first.log");
     ASSERT_EQ(first.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\first.log");
-    const std::optional<DWORD> wizard = FindChildProcess(first.Pid(), "Vantrel.exe");
+    const std::optional<DWORD> wizard = FindWizard(first.Pid());
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
     HWND page = WaitForWindow("Tidemark Notes 2.1 - Uninstall", kProgramLimit);
     ASSERT_NE(page, nullptr) << "the wizard's page did not open";

@@ -75,6 +75,16 @@ std::optional<DWORD> FindChildProcess(DWORD parentPid, const std::string& imageN
     return found;
 }
 
+void EndProcess(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (process != nullptr) {
+        TerminateProcess(process, 99);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+}
+
 bool WaitForProcessEnd(DWORD pid, DWORD milliseconds)
 {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);

@@ -34,6 +34,9 @@ private:
 // without regard to case), or nothing.
 std::optional<DWORD> FindChildProcess(DWORD parentPid, const std::string& imageName);
 
+// Ends a process that a failed test left running, so that it cannot hold the test run open.
+void EndProcess(DWORD pid);
+
 // True when the process has ended within `milliseconds` (or was not there to begin with).
 bool WaitForProcessEnd(DWORD pid, DWORD milliseconds);
 
