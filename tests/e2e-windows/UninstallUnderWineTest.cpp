@@ -29,6 +29,7 @@ const std::string kManifestFile = kSampleFolder + "\\Uninstallerpathtn.ini";
 const std::string kRecorder = WindowsPath(VANTREL_RECORDER);
 const std::string kWorkFolder = WindowsPath(VANTREL_WORK_DIR);
 const std::string kOpenedRecord = kWorkFolder + "\\opened.txt";
+const std::string kUninstallScript = WindowsPath(VANTREL_SOURCE_DIR "/tests/e2e/uninstall.script");
 
 // Generous bounds: Wine starts slowly on a loaded machine.
 constexpr DWORD kProgramLimit = 120000;
@@ -160,6 +161,9 @@ protected:
         // 32-bit view, and the product's own key path in the 64-bit view, which a 64-bit
         // program of the same name would own. Both must outlive the uninstall.
         ASSERT_TRUE(ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Harbor Works\\Another Product]\r\n\"Installed\"=dword:1\r\n\r\n", true));
+        // A machine with other software has the 32-bit uninstall list already; a fresh prefix
+        // may not, and the product's import would otherwise make it.
+        ASSERT_TRUE(ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]\r\n\r\n", true));
         ASSERT_TRUE(ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Harbor Works\\Tidemark Notes]\r\n\"Build\"=\"64-bit\"\r\n\r\n", false));
     }
 
@@ -192,17 +196,11 @@ TEST_F(UninstallUnderWine, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
     ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Tidemark Notes", KEY_WOW64_32KEY));
     const std::string installedWizard = DescribeEntry(m_manifest.installFolder + "\\Vantrel.exe");
 
-    // The clicks come once the launcher has ended, as a person's do. A click the moment the page
-    // takes input (a script's) can come while the launcher is still ending under Wine: its own
-    // executable is then still in use and stays behind.
-    StartedProgram launcher(Launcher(), {}, {}, kWorkFolder + "\\uninstall.log");
+    // The wizard is clicked through by the Linux end-to-end test's own script.
+    StartedProgram launcher(Launcher(), {}, {{"VANTREL_AUTOMATION", kUninstallScript}}, kWorkFolder + "\\uninstall.log");
     ASSERT_EQ(launcher.WaitForExit(kProgramLimit), 0u) << ReadWholeFile(kWorkFolder + "\\uninstall.log");
     const std::optional<DWORD> wizard = FindWizard(launcher.Pid());
     ASSERT_TRUE(wizard) << "the launcher started no wizard";
-    HWND page = WaitForWindow("Tidemark Notes 2.1 - Uninstall", kProgramLimit);
-    ASSERT_NE(page, nullptr) << "the wizard's page did not open";
-    ASSERT_TRUE(ClickWhenEnabled(page, 1004, kProgramLimit));
-    ASSERT_TRUE(ClickWhenEnabled(page, 1009, kProgramLimit));
     ASSERT_TRUE(WaitForProcessEnd(*wizard, kProgramLimit)) << "the wizard did not end";
 
     // Finish handed the follow-up target, whole, to the program registered for its type.
@@ -233,8 +231,8 @@ TEST_F(UninstallUnderWine, ThePageStatesArePhotographed)
     RemoveTree(pictures);
     ASSERT_TRUE(CreateDirectoryA(pictures.c_str(), nullptr));
     const std::string shot = pictures + "\\";
-    // The script photographs; the clicks are the test's, once the launcher has ended and the
-    // state before each click is on file.
+    // The script photographs; the clicks are the test's, each once the state before it is on
+    // file.
     const std::string script = Script("pictures.script", "[Vantrel.exe]\n"
                                                          "timeout 60\n"
                                                          "wait-enabled 1004\n"
@@ -292,3 +290,4 @@ TEST_F(UninstallUnderWine, LauncherRefusesWhileTheStagedWizardStillRuns)
 }
 
 }  // namespace
+

@@ -25,17 +25,8 @@ const fs::path kSampleManifest = fs::path(VANTREL_SOURCE_DIR) / "examples" / "ti
 const std::string kInstallFolder = "C:\\Program Files\\Harbor Works\\Tidemark Notes";
 const std::string kFollowUpTarget = "C:\\Users\\Public\\Documents\\Tidemark Notes feedback.html";
 
-// The wizard is clicked through as a person would; the launcher has no section, so it runs
-// no steps.
-constexpr char kScript[] = R"([Uninstaller.exe]
-[Vantrel.exe]
-timeout 60
-wait-enabled 1004
-click 1004
-wait-visible 1009
-click 1009
-wait-closed
-)";
+// The same script drives the Windows build under Wine (tests/e2e-windows).
+const fs::path kScript = fs::path(VANTREL_SOURCE_DIR) / "tests" / "e2e" / "uninstall.script";
 
 // Generous bounds: the suite also runs under sanitizers on a shared machine.
 constexpr auto kProgramLimit = 120s;
@@ -91,8 +82,6 @@ protected:
         CreateKey(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
         CreateKey(HKEY_LOCAL_MACHINE, "Software\\Harbor Works\\Another Product");
         m_log = machine.root() / "programs.log";
-        m_script = machine.root() / "uninstall.script";
-        std::ofstream(m_script) << kScript;
     }
 
     // Runs a program to its end; its exit status, or -1 when it did not end in time.
@@ -107,7 +96,6 @@ protected:
 
     TestMachine machine;
     fs::path m_log;
-    fs::path m_script;
 };
 
 TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
@@ -127,7 +115,7 @@ TEST_F(UninstallEndToEnd, LauncherHandsOverAndTheWizardRemovesTheWholeProduct)
 
     // Started from its place inside the machine, as a person starts it.
     ProgramRun launcher(machine.hostPath(kInstallFolder + "\\Uninstaller.exe"), {},
-                        {{"VANTREL_AUTOMATION", m_script.string()},
+                        {{"VANTREL_AUTOMATION", kScript.string()},
                          {"VANTREL_OPENER", "none"},
                          {"QT_QPA_PLATFORM", "offscreen"},
                          {"VANTREL_TIME_SCALE", "0"}},
