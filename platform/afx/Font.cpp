@@ -37,17 +37,6 @@ BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
     return Attach(AddFont(*lpLogFont));
 }
 
-BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName)
-{
-    LOGFONTA lf{};
-    lf.lfHeight = -MulDiv(nPointSize, 96, 720);
-    lf.lfWeight = FW_NORMAL;
-    if (lpszFaceName != nullptr) {
-        std::strncpy(lf.lfFaceName, lpszFaceName, sizeof lf.lfFaceName - 1);
-    }
-    return CreateFontIndirect(&lf);
-}
-
 int CFont::GetLogFont(LOGFONTA* pLogFont) const
 {
     std::shared_ptr<afx::GdiData> data = afx::GdiTable::Find(m_hObject, afx::GdiKind::Font);

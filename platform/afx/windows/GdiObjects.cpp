@@ -7,8 +7,6 @@
 #include "afx/WinApp.h"
 #include "afx/core/Exceptions.h"
 
-#include <cstring>
-
 CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
 {
     if (!CreatePen(nPenStyle, nWidth, crColor)) {
@@ -59,18 +57,6 @@ BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientatio
 BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
 {
     return lpLogFont != nullptr && Attach(::CreateFontIndirectA(lpLogFont));
-}
-
-BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName)
-{
-    // At 96 dots per inch, as on the other target, so that a page lays out the same.
-    LOGFONTA lf{};
-    lf.lfHeight = -MulDiv(nPointSize, 96, 720);
-    lf.lfWeight = FW_NORMAL;
-    if (lpszFaceName != nullptr) {
-        std::strncpy(lf.lfFaceName, lpszFaceName, sizeof lf.lfFaceName - 1);
-    }
-    return CreateFontIndirect(&lf);
 }
 
 int CFont::GetLogFont(LOGFONTA* pLogFont) const
