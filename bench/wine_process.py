@@ -2,18 +2,24 @@
 """Whole-process benchmarks of the Windows build under Wine, each against a minimal Win32
 program of ours started the same way (cmake/wine-run, in the build's Wine prefix) and in turn.
 
-  startup   Vantrel.exe from start to its welcome page painted (then closed by a script),
-            against bench_MinimalDialog.exe, which shows one dialog and ends after its
-            first paint.
-  pacing    Vantrel.exe removing 200 rows' worth of items with its real pauses, beyond its
-            own start-up and close, against bench_PacedRows.exe, whose worker thread inserts
-            200 rows into a list view by sent messages with a 100 ms pause before each,
-            beyond the minimal dialog's start-up and close.
+  startup           Vantrel.exe from its start to its welcome page painted, against
+                    bench_MinimalDialog.exe showing its one dialog, both timed from outside by
+                    bench_FirstPaint.exe, which starts the program, watches for its dialog to
+                    be shown with nothing left to paint, and ends it. Nothing of the
+                    measurement runs inside the programs.
+  startup-scripted  the same start-up as whole runs: Vantrel.exe started, driven by a script
+                    to its painted page and closed, against the minimal dialog ending on its
+                    own after its first paint. The wizard's figure carries the script's own
+                    cost (its threads and polls) and the close.
+  pacing            Vantrel.exe removing 200 rows' worth of items with its real pauses, beyond its
+                    own start-up and close, against bench_PacedRows.exe, whose worker thread inserts
+                    200 rows into a list view by sent messages with a 100 ms pause before each,
+                    beyond the minimal dialog's start-up and close.
 
 Vantrel.exe is looked for in BUILD/bin; without it only the yardsticks are measured.
 Run inside a display (make bench-windows uses xvfb-run).
 
-Usage: bench/wine_process.py BUILD-FOLDER [startup|pacing ...]
+Usage: bench/wine_process.py BUILD-FOLDER [startup|startup-scripted|pacing ...]
 Every figure is the median of a few runs; BENCH_RUNS changes how many.
 """
 import os
@@ -21,6 +27,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -31,6 +38,7 @@ VANTREL = os.path.join(BUILD, "bin", "Vantrel.exe")
 DRIVE_C = os.path.join(BUILD, "wineprefix", "drive_c")
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 
+KIT = "C:\\BenchKit"
 INSTALL = "C:\\Program Files\\Bench Works\\Bench"
 RUN_SCRIPT = """[Vantrel.exe]
 timeout 3600
@@ -62,13 +70,27 @@ def timed(program, env=None):
     return time.perf_counter() - start
 
 
+def first_paint(*command):
+    """Seconds from the program's start to its dialog painted, as bench_FirstPaint.exe
+    sees it. Its output goes to a file: a pipe would make Wine give the observer a console
+    host of its own, which starts beside the program it times."""
+    observer = os.path.join(PROGRAMS, "bench_FirstPaint.exe")
+    with tempfile.TemporaryFile(mode="w+") as out:
+        subprocess.run([WINE_RUN, observer, *command], stdout=out, stderr=subprocess.DEVNULL, check=True)
+        out.seek(0)
+        words = out.read().split()
+    if len(words) != 2 or words[0] != "first-paint-ms":
+        raise SystemExit(f"startup: bench_FirstPaint.exe printed {' '.join(words)!r}")
+    return float(words[1]) / 1000
+
+
 class Kit:
     """Vantrel.exe and a manifest in a folder of the prefix's drive C:, with 199 files to
     remove (the files and the one existing level above the install folder's parent give
     200 rows, as in the Linux pacing benchmark)."""
 
     def __init__(self):
-        self.kit = host("C:\\BenchKit")
+        self.kit = host(KIT)
         shutil.rmtree(self.kit, ignore_errors=True)
         os.makedirs(self.kit)
         shutil.copy(VANTREL, self.kit)
@@ -104,6 +126,25 @@ class Kit:
 
 
 def startup():
+    minimal = wine_path(os.path.join(PROGRAMS, "bench_MinimalDialog.exe"))
+    wizard_program = KIT + "\\Vantrel.exe"
+    kit = Kit() if os.path.exists(VANTREL) else None
+    try:
+        first_paint(minimal, "--stay-open")  # the first starts warm the caches
+        if kit:
+            first_paint(wizard_program)
+        wizard, baseline = [], []
+        for _ in range(max(RUNS, 11)):
+            baseline.append(first_paint(minimal, "--stay-open"))
+            if kit:
+                wizard.append(first_paint(wizard_program))
+    finally:
+        if kit:
+            kit.close()
+    report("startup", "to first paint, timed from outside", wizard, baseline)
+
+
+def startup_scripted():
     minimal = os.path.join(PROGRAMS, "bench_MinimalDialog.exe")
     kit = Kit() if os.path.exists(VANTREL) else None
     try:
@@ -118,12 +159,16 @@ def startup():
     finally:
         if kit:
             kit.close()
+    report("startup-scripted", "whole runs, the wizard's closed by a script", wizard, baseline)
+
+
+def report(name, what, wizard, baseline):
     baseline = statistics.median(baseline)
     if not wizard:
-        print(f"startup: minimal Win32 dialog {baseline * 1000:.0f} ms; no {VANTREL} to compare")
+        print(f"{name}: minimal Win32 dialog {baseline * 1000:.0f} ms; no {VANTREL} to compare")
         return
     wizard = statistics.median(wizard)
-    print(f"startup: wizard {wizard * 1000:.0f} ms, minimal Win32 dialog {baseline * 1000:.0f} ms, "
+    print(f"{name} ({what}): wizard {wizard * 1000:.0f} ms, minimal Win32 dialog {baseline * 1000:.0f} ms, "
           f"ratio {wizard / baseline:.2f} (budget 1.50)")
 
 
@@ -163,7 +208,7 @@ def stop_wine_server():
     subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL)
 
 
-BENCHMARKS = {"startup": startup, "pacing": pacing}
+BENCHMARKS = {"startup": startup, "startup-scripted": startup_scripted, "pacing": pacing}
 stop_wine_server()
 try:
     for name in sys.argv[2:] or list(BENCHMARKS):

@@ -18,6 +18,8 @@ struct Watch {
     std::vector<MessageBoxRecord> records;
     std::set<HWND> answered;
     std::atomic<bool> running{false};
+    // Set to end the watch at once rather than after its next pause.
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread thread;
 };
 
@@ -109,7 +111,7 @@ void Answer(HWND box)
 void WatchLoop()
 {
     Watch& watch = TheWatch();
-    while (watch.running) {
+    do {
         for (HWND dialog : ProcessDialogs()) {
             bool seen = false;
             {
@@ -128,8 +130,7 @@ void WatchLoop()
                 it = IsWindow(*it) ? std::next(it) : watch.answered.erase(it);
             }
         }
-        Sleep(5);
-    }
+    } while (WaitForSingleObject(watch.stop, 5) == WAIT_TIMEOUT);
 }
 
 }  // namespace
@@ -138,6 +139,7 @@ void MessageBoxWatch::Start()
 {
     Watch& watch = TheWatch();
     if (!watch.running.exchange(true)) {
+        ResetEvent(watch.stop);
         watch.thread = std::thread(WatchLoop);
     }
 }
@@ -146,6 +148,7 @@ void MessageBoxWatch::Stop()
 {
     Watch& watch = TheWatch();
     if (watch.running.exchange(false)) {
+        SetEvent(watch.stop);
         watch.thread.join();
     }
 }
