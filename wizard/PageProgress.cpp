@@ -37,13 +37,6 @@ void CPageProgress::BeginRun()
     DisableControl(IDC_CANCEL);
 }
 
-void CPageProgress::ShowControl(int nID, int nCmdShow)
-{
-    if (CWnd* pControl = m_dlg.GetDlgItem(nID)) {
-        pControl->ShowWindow(nCmdShow);
-    }
-}
-
 void CPageProgress::DisableControl(int nID)
 {
     if (CWnd* pControl = m_dlg.GetDlgItem(nID)) {
@@ -76,13 +69,6 @@ void CPageProgress::SetIncompleteTexts(const CString& strMessage, const CString&
 
 void CPageProgress::ShowCompletion()
 {
-    ShowControl(IDC_PROGRESS_LIST, SW_HIDE);
-    ShowControl(IDC_DONE_MESSAGE, SW_SHOWNORMAL);
-    ShowControl(IDC_UNINSTALL, SW_HIDE);
-    DisableControl(IDC_CANCEL);
-    ShowControl(IDC_HEADING, SW_HIDE);
-    ShowControl(IDC_SUBHEADING, SW_HIDE);
-    ShowControl(IDC_DONE_HEADING, SW_SHOWNORMAL);
-    ShowControl(IDC_DONE_SUBHEADING, SW_SHOWNORMAL);
-    m_dlg.InvalidateRect(nullptr, TRUE);
+    // Sent, not made step by step from here: see CVantrelDlg::OnShowCompletion.
+    m_dlg.SendMessage(CVantrelDlg::WM_SHOW_COMPLETION);
 }

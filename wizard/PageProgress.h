@@ -22,7 +22,6 @@ public:
     void ShowCompletion() override;
 
 private:
-    void ShowControl(int nID, int nCmdShow);
     void DisableControl(int nID);
 
     CVantrelDlg& m_dlg;

@@ -99,6 +99,7 @@ BEGIN_MESSAGE_MAP(CVantrelDlg, CDialog)
     ON_BN_CLICKED(IDC_FINISH, &CVantrelDlg::OnBnClickedFinish)
     ON_BN_CLICKED(IDC_CANCEL, &CVantrelDlg::OnBnClickedCancel)
     ON_MESSAGE(WM_REMOVAL_FINISHED, &CVantrelDlg::OnRemovalFinished)
+    ON_MESSAGE(WM_SHOW_COMPLETION, &CVantrelDlg::OnShowCompletion)
 END_MESSAGE_MAP()
 
 BOOL CVantrelDlg::OnInitDialog()
@@ -254,6 +255,25 @@ LRESULT CVantrelDlg::OnRemovalFinished(WPARAM, LPARAM)
 {
     m_bRemovalRunning = false;
     m_btnFinish.ShowWindow(SW_SHOWNORMAL);
+    return 0;
+}
+
+// The whole switch runs here, on the page's own thread, so that no paint comes between its
+// steps. The banner is the first control of the template and so the topmost; the headings
+// show over it only because they paint after it. An invalidation made from the worker
+// while this thread paints can land after a heading has painted and before the page and the
+// banner paint again, and then the banner covers that heading for good.
+LRESULT CVantrelDlg::OnShowCompletion(WPARAM, LPARAM)
+{
+    m_listProgress.ShowWindow(SW_HIDE);
+    m_staticDoneMessage.ShowWindow(SW_SHOWNORMAL);
+    m_btnUninstall.ShowWindow(SW_HIDE);
+    m_btnCancel.EnableWindow(FALSE);
+    m_staticHeading.ShowWindow(SW_HIDE);
+    m_staticSubHeading.ShowWindow(SW_HIDE);
+    m_staticDoneHeading.ShowWindow(SW_SHOWNORMAL);
+    m_staticDoneSubHeading.ShowWindow(SW_SHOWNORMAL);
+    InvalidateRect(nullptr, TRUE);
     return 0;
 }
 

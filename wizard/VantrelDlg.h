@@ -22,6 +22,8 @@ public:
     // Posted by the worker after its last change to the page, as its last access to it: from
     // then on the page may end, and Finish is shown.
     static constexpr UINT WM_REMOVAL_FINISHED = WM_APP + 1;
+    // Sent by the worker once its last row is in: the page switches to its completion state.
+    static constexpr UINT WM_SHOW_COMPLETION = WM_APP + 2;
 
     // The window title: the template with its placeholders expanded.
     CString ExpandTitleTemplate(const CString& strTemplate);
@@ -50,6 +52,7 @@ protected:
     afx_msg void OnBnClickedFinish();
     afx_msg void OnBnClickedCancel();
     afx_msg LRESULT OnRemovalFinished(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnShowCompletion(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 

@@ -1,6 +1,7 @@
 // The whole uninstall under Wine, as a person runs it: the sample product installed into the
 // prefix, Uninstaller.exe started from the product's folder, "Uninstall" and "Finish" clicked
 // on the wizard it starts, and the prefix compared before and after.
+#include "PagePicture.h"
 #include "PrefixSnapshot.h"
 #include "SampleProduct.h"
 #include "WinePrograms.h"
@@ -237,6 +238,7 @@ TEST_F(UninstallUnderWine, ThePageStatesArePhotographed)
                                                          "timeout 60\n"
                                                          "wait-enabled 1004\n"
                                                          "screenshot " + ScriptWord(shot + "welcome.png") + "\n"
+                                                         "dump " + ScriptWord(shot + "welcome.json") + "\n"
                                                          "wait-rows 1006 8\n"
                                                          "screenshot " + ScriptWord(shot + "running.png") + "\n"
                                                          "wait-visible 1013\n"
@@ -260,6 +262,19 @@ TEST_F(UninstallUnderWine, ThePageStatesArePhotographed)
     ASSERT_GT(client.first, 0u) << ReadWholeFile(kWorkFolder + "\\pictures.log");
     for (const char* state : {"welcome.png", "running.png", "complete.png"}) {
         EXPECT_EQ(PngSize(shot + state), client) << state;
+    }
+
+    // Each state's bold heading is there to read, over the banner that lies above it in the
+    // order of the page's controls.
+    for (const auto& [state, heading] : {std::pair{"welcome", 1010}, std::pair{"complete", 1012}}) {
+        SCOPED_TRACE(state);
+        const std::optional<PagePicture> picture = PagePicture::Read(shot + state + ".png");
+        ASSERT_TRUE(picture);
+        const std::optional<std::vector<int>> rect = DumpedControlRect(ReadWholeFile(shot + state + ".json"), heading);
+        ASSERT_TRUE(rect);
+        const std::vector<int>& r = *rect;
+        // The bold letters of "Uninstall ..." leave well over a hundred dark pixels.
+        EXPECT_GT(picture->DarkPixels(r[0], r[1], r[2], r[3]), 50) << "heading " << heading;
     }
 }
 

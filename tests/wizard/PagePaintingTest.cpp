@@ -170,6 +170,49 @@ TEST_F(PagePaintingTest, ControlsShownLaterTakeTheirColoursByIdentifier)
     }
 }
 
+// The completion heading is a low control (10 units) in the welcome heading's place. Its bold
+// letters are drawn whole: the same dark pixels as the same word in the taller welcome
+// heading, and none on the control's top row.
+TEST_F(PagePaintingTest, CompletionHeadingDrawsItsLettersWhole)
+{
+    const char* const word = "Uninstallation";
+    CVantrelDlg welcomeDlg;
+    WindowState welcomeState;
+    const Image welcome = GrabPage(welcomeDlg, &welcomeState, [&] { welcomeDlg.SetDlgItemText(IDC_HEADING, word); });
+    CVantrelDlg doneDlg;
+    WindowState doneState;
+    const Image done = GrabPage(doneDlg, &doneState, [&] {
+        doneDlg.GetDlgItem(IDC_HEADING)->ShowWindow(SW_HIDE);
+        doneDlg.SetDlgItemText(IDC_DONE_HEADING, word);
+        doneDlg.GetDlgItem(IDC_DONE_HEADING)->ShowWindow(SW_SHOWNORMAL);
+    });
+    ASSERT_FALSE(welcome.IsNull());
+    ASSERT_FALSE(done.IsNull());
+    const RECT tall = welcomeState.Control(IDC_HEADING)->rect;
+    const RECT low = doneState.Control(IDC_DONE_HEADING)->rect;
+    ASSERT_EQ(low.left, tall.left);
+    ASSERT_EQ(low.top, tall.top);
+    ASSERT_LT(low.bottom, tall.bottom);
+
+    const auto dark = [](const Image& image, int x, int y) {
+        const Rgb pixel = Pixel(image, x, y);
+        return pixel.r + pixel.g + pixel.b < 300;
+    };
+    int letterPixels = 0;
+    int differing = 0;
+    for (int y = tall.top; y < tall.bottom; ++y) {
+        for (int x = low.left; x < low.right; ++x) {
+            letterPixels += dark(welcome, x, y) ? 1 : 0;
+            differing += dark(done, x, y) != dark(welcome, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(letterPixels, 30);
+    EXPECT_EQ(differing, 0);
+    for (int x = low.left; x < low.right; ++x) {
+        EXPECT_EQ(Pixel(done, x, low.top), kBanner) << "column " << x;
+    }
+}
+
 TEST_F(PagePaintingTest, MinimisedPageShowsTheIconCentred)
 {
     WriteManifest(kExampleHeader);

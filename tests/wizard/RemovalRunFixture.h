@@ -33,13 +33,35 @@ public:
     std::atomic<bool> m_bHoldRunFinished{false};
     std::atomic<bool> m_bRunFinishedHeld{false};
 
+    // While set, every background paint of the page notes which controls were visible then
+    // (their identifiers, ascending): what the user could have seen in that frame.
+    // Written and read on the user-interface thread only.
+    bool m_bNotePaintedLooks = false;
+    std::vector<std::vector<int>> m_paintedLooks;
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_REMOVAL_FINISHED && m_bHoldRunFinished) {
             m_bRunFinishedHeld = true;
             return 0;
         }
+        if (message == WM_ERASEBKGND && m_bNotePaintedLooks) {
+            m_paintedLooks.push_back(VisibleControls());
+        }
         return CVantrelDlg::WindowProc(message, wParam, lParam);
+    }
+
+    std::vector<int> VisibleControls()
+    {
+        std::vector<int> visible;
+        for (const int id : {IDC_INTRO, IDC_INSTALL_FOLDER, IDC_FOLDER_LABEL, IDC_UNINSTALL, IDC_CANCEL,
+                             IDC_PROGRESS_LIST, IDC_DONE_MESSAGE, IDC_FINISH, IDC_HEADING, IDC_SUBHEADING,
+                             IDC_DONE_HEADING, IDC_DONE_SUBHEADING}) {
+            if (CWnd* pControl = GetDlgItem(id); pControl != nullptr && pControl->IsWindowVisible()) {
+                visible.push_back(id);
+            }
+        }
+        return visible;
     }
 };
 

@@ -197,6 +197,54 @@ TEST_F(RemovalRun, RunningPageAnswersButCannotBeClosedUntilTheWorkerIsDone)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Tool"));
 }
 
+// The controls a look shows, by identifier.
+std::vector<int> VisibleIn(const PageLook& look)
+{
+    std::vector<int> visible;
+    for (const ControlLook& control : look) {
+        if (control.visible) {
+            visible.push_back(control.id);
+        }
+    }
+    std::sort(visible.begin(), visible.end());
+    return visible;
+}
+
+// The running page gives way to the completion page between two frames. A frame painted half
+// way (the banner with neither heading, the list gone and no message yet) is what, on the
+// platform, lets the banner paint over the completion heading when the worker's last
+// invalidation races the page's own painting.
+TEST_F(RemovalRun, CompletionReplacesTheRunningPageBetweenTwoFrames)
+{
+    WriteManifest(Header("C:\\App") + Lines({"[files]", "C:\\App\\a.txt", "[/files]"}));
+    m_machine.writeFile("C:\\App\\a.txt");
+    m_beforeClick = [](afx::testing::Driver& d, CDrivableVantrelDlg& dlg) {
+        d.OnUi([&] { dlg.m_bNotePaintedLooks = true; });
+    };
+    std::vector<std::vector<int>> looks;
+    RunRemoval([&](afx::testing::Driver& d, CDrivableVantrelDlg& dlg) {
+        d.Sync();
+        d.OnUi([&] {
+            looks = dlg.m_paintedLooks;
+            dlg.m_bNotePaintedLooks = false;
+        });
+        d.Close();
+    });
+
+    const std::vector<int> welcome = VisibleIn(kWelcomeLook);
+    const std::vector<int> running = VisibleIn(kRunningLook);
+    const std::vector<int> complete = VisibleIn(kCompleteLook);
+    std::vector<int> completeBeforeFinish = complete;
+    std::erase(completeBeforeFinish, IDC_FINISH);  // Finish comes once the worker has let go
+    ASSERT_FALSE(looks.empty());
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        EXPECT_TRUE(looks[i] == welcome || looks[i] == running || looks[i] == completeBeforeFinish ||
+                    looks[i] == complete)
+            << "frame " << i << " shows " << ::testing::PrintToString(looks[i]);
+    }
+    EXPECT_EQ(looks.back(), complete);
+}
+
 TEST_F(RemovalRun, OneRunPerStartOfThePage)
 {
     WriteManifest(Header("Product") + Lines({"[files]", "C:\\App\\a.txt", "[/files]"}));
