@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+from wizard_scripts import RUN_SCRIPT, START_SCRIPT
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release")
 BIN = os.path.join(BUILD, "bin")
 MACHINE_TOOL = os.path.join(BIN, "vantrel-machine")
@@ -31,21 +33,6 @@ INSTALL = "C:\\Program Files\\Bench Works\\Bench"
 DESKTOP = "C:\\Users\\user\\Desktop"
 PROGRAMS = "C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
 GROUP = "Bench"
-
-# Click Uninstall, wait for the completion state, then Finish.
-RUN_SCRIPT = """[Vantrel.exe]
-timeout 3600
-wait-enabled 1004
-click 1004
-wait-visible 1009
-click 1009
-wait-closed
-"""
-# The welcome page painted once, then closed.
-START_SCRIPT = """[Vantrel.exe]
-wait-painted
-close
-"""
 
 
 def host(root, windows_path):

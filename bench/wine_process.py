@@ -30,6 +30,8 @@ import sys
 import tempfile
 import time
 
+from wizard_scripts import RUN_SCRIPT, START_SCRIPT
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "windows"))
 WINE_RUN = os.path.join(ROOT, "cmake", "wine-run")
@@ -40,18 +42,6 @@ RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 
 KIT = "C:\\BenchKit"
 INSTALL = "C:\\Program Files\\Bench Works\\Bench"
-RUN_SCRIPT = """[Vantrel.exe]
-timeout 3600
-wait-enabled 1004
-click 1004
-wait-visible 1009
-click 1009
-wait-closed
-"""
-START_SCRIPT = """[Vantrel.exe]
-wait-painted
-close
-"""
 
 
 def host(windows_path):

@@ -1,6 +1,7 @@
 #include "UninstallerDlg.h"
 
 #include "AboutDlg.h"
+#include "afx/MinimisedIcon.h"
 #include "FileOperationBatch.h"
 #include "StagedWizard.h"
 
@@ -379,15 +380,7 @@ void CUninstallerDlg::OnPaint()
         CDialog::OnPaint();
         return;
     }
-    CPaintDC dc(this);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    const int cxIcon = GetSystemMetrics(SM_CXICON);
-    const int cyIcon = GetSystemMetrics(SM_CYICON);
-    CRect rect;
-    GetClientRect(&rect);
-    const int x = (rect.Width() - cxIcon + 1) / 2;
-    const int y = (rect.Height() - cyIcon + 1) / 2;
-    dc.DrawIcon(x, y, m_hIcon);
+    AfxPaintMinimisedIcon(*this, m_hIcon);
 }
 
 HCURSOR CUninstallerDlg::OnQueryDragIcon()

@@ -1,6 +1,7 @@
 #include "VantrelDlg.h"
 
 #include "AboutDlg.h"
+#include "afx/MinimisedIcon.h"
 #include "FinishCleanup.h"
 #include "ManifestRules.h"
 #include "PageColours.h"
@@ -346,13 +347,5 @@ void CVantrelDlg::OnPaint()
         CDialog::OnPaint();
         return;
     }
-    CPaintDC dc(this);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    const int cxIcon = GetSystemMetrics(SM_CXICON);
-    const int cyIcon = GetSystemMetrics(SM_CYICON);
-    CRect rect;
-    GetClientRect(&rect);
-    const int x = (rect.Width() - cxIcon + 1) / 2;
-    const int y = (rect.Height() - cyIcon + 1) / 2;
-    dc.DrawIcon(x, y, m_hIcon);
+    AfxPaintMinimisedIcon(*this, m_hIcon);
 }

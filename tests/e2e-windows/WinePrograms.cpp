@@ -16,10 +16,7 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
     if (errors == INVALID_HANDLE_VALUE) {
         throw std::runtime_error("cannot write " + errorFile);
     }
-    std::string commandLine = QuotedArgument(program);
-    for (const std::string& arg : args) {
-        commandLine += " " + QuotedArgument(arg);
-    }
+    std::string commandLine = CommandLineFor(program, args);
     std::string environment = EnvironmentBlockWith(env);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

@@ -34,10 +34,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     SetHandleInformation(m_state->in, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(m_state->out, HANDLE_FLAG_INHERIT, 0);
 
-    std::string commandLine = QuotedArgument(program.string());
-    for (const std::string& arg : args) {
-        commandLine += " " + QuotedArgument(arg);
-    }
+    std::string commandLine = CommandLineFor(program.string(), args);
     std::string environment = EnvironmentBlockWith(env);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

@@ -26,6 +26,15 @@ std::string QuotedArgument(const std::string& arg)
     return out + "\"";
 }
 
+std::string CommandLineFor(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string commandLine = QuotedArgument(program);
+    for (const std::string& arg : args) {
+        commandLine += " " + QuotedArgument(arg);
+    }
+    return commandLine;
+}
+
 std::string EnvironmentBlockWith(const std::vector<std::pair<std::string, std::string>>& env)
 {
     std::string block;

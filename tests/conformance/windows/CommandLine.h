@@ -10,5 +10,8 @@
 // One argument as the run-time's command-line parser reads it back.
 std::string QuotedArgument(const std::string& arg);
 
+// The program and its arguments as one command line, each quoted where it needs it.
+std::string CommandLineFor(const std::string& program, const std::vector<std::string>& args);
+
 // This process's environment block with `env` set: "NAME=value\0...\0\0".
 std::string EnvironmentBlockWith(const std::vector<std::pair<std::string, std::string>>& env);
